@@ -1,0 +1,66 @@
+#include "app/autostart.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "app/encoding.h"
+#include "app/platform.h"
+
+namespace kel {
+
+using namespace literals;
+
+namespace {
+
+// Desktop entry Exec values quote arguments with double quotes and escape
+// the characters that are special inside them.
+std::string quoteExecArgument(const std::string& arg) {
+    std::string out = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string AutostartEntryPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) base = WithTrailingSlash(xdg);
+    else base = HomeFolder() + ".config/";
+    return base + "autostart/IniciarExportFinanc.desktop";
+}
+
+void EnableAutostart(const std::string& configDirArgument) {
+    namespace fs = std::filesystem;
+    fs::path entry = AutostartEntryPath();
+    std::error_code ec;
+    fs::create_directories(entry.parent_path(), ec);
+    std::string exec = quoteExecArgument(ExecutablePath());
+    if (!configDirArgument.empty()) exec += " --config-dir " + quoteExecArgument(configDirArgument);
+    std::string content = "[Desktop Entry]\nType=Application\nName=Geração de Arquivos\nExec=" + exec +
+                          "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
+    fs::path tmp = entry;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << content;  // desktop entries are UTF-8
+        out.close();
+        if (!out) throw std::runtime_error("Não foi possível gravar "_w + utf8ToCp1252(entry.string()));
+    }
+    fs::rename(tmp, entry, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw std::runtime_error("Não foi possível gravar "_w + utf8ToCp1252(entry.string()));
+    }
+}
+
+void DisableAutostart() {
+    std::error_code ec;
+    std::filesystem::remove(AutostartEntryPath(), ec);
+}
+
+}  // namespace kel

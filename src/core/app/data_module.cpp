@@ -1,0 +1,102 @@
+#include "app/data_module.h"
+
+#include "app/cipher.h"
+#include "app/encoding.h"
+#include "app/errors.h"
+#include "app/user_interaction.h"
+
+namespace kel {
+
+using namespace literals;
+
+DataModule::DataModule(std::string appFolder, UserInteraction& ui_)
+    : ui(ui_),
+      oFilial(connection, "oFilial"),
+      oGrupo(connection, "oGrupo"),
+      oLaboratorio(connection, "oLaboratorio"),
+      oConsulta(connection, "oConsulta"),
+      oConsultaAux(connection, "oConsultaAux"),
+      oQueryEndereco(connection, "oQueryEndereco"),
+      oCompras(connection, "oCompras"),
+      oListaProdutos(connection, "oListaProdutos"),
+      oConsultaLista(connection, "oConsultaLista"),
+      oTemp(connection, "oTemp"),
+      oTemp2(connection, "oTemp2"),
+      QFilial(connection, "QFilial"),
+      QCodigoIMS(connection, "QCodigoIMS") {
+    request.appFolder = std::move(appFolder);
+    if (!request.appFolder.empty() && request.appFolder.back() != '/') request.appFolder += '/';
+    oFilial.addLine(" select filial.filial_id, filial.escritorio, filial.cgc,");
+    oFilial.addLine(" concat(\" \",filial.filial_id,\" - \", filial.nome) nome, \"N\" as marcado");
+    oFilial.addLine(" from filial where filial.apagado <> 'S' and escritorio <> 'S'");
+    oFilial.addLine(" order by filial.filial_id");
+    oGrupo.addLine("Select grupo_id, descricao, \"S\" as MARCADO from grupo");
+    oGrupo.addLine("where apagado <> \"S\"");
+    oLaboratorio.addLine("Select fabricantes_id, descricao, \"S\" as MARCADO from fabricantes");
+    oLaboratorio.addLine("where apagado <> \"S\"");
+    oCompras.setSql("select * from entradas where apagado <> \"S\"");
+}
+
+DataModule::~DataModule() {
+    oFilial.close();
+    oGrupo.close();
+    oLaboratorio.close();
+    connection.close();
+}
+
+bool DataModule::create() {
+    if (!connectDatabase()) return false;
+    openStartLists();
+    return true;
+}
+
+bool DataModule::connectDatabase() {
+    system_ = LoadSystemSettings(request.appFolder);
+    request.codFisica = system_.codFisica;
+    request.codLogica = system_.codLogica;
+    connection.close();
+    lastError_.clear();
+
+    db::ConnectionParams params;
+    params.database = system_.database;
+    params.user = "root";
+    try {
+        params.password = CipherText("D", system_.passwordEnciphered, system_.cipherKey);
+    } catch (const ConversionError& e) {
+        lastError_ = "Erro ao tentar conectar no banco de dados."_w + "\r" +
+                     "A senha do arquivo sistema_kel.ini não pode ser decifrada: "_w + e.what();
+        ShowAlert(ui, lastError_, AlertKind::Error, "Erro");
+        return false;
+    }
+    std::string host;
+    unsigned port = 3306;
+    bool portOk = db::SplitHostPort(system_.host, 3306, host, port);
+    try {
+        if (!portOk) throw DatabaseError("porta inválida em \""_w + system_.host + "\"");
+        params.host = host;
+        params.port = port;
+        connection.open(params);
+        return true;
+    } catch (const DatabaseError& e) {
+        lastError_ = "Erro ao tentar conectar no banco de dados."_w + "\r" + "Verifique as configurações de conexão."_w +
+                     "\r" + "Host: " + system_.host + " - Banco: " + system_.database;
+        lastServerError_ = e.what();
+        ShowAlert(ui, lastError_, AlertKind::Error, "Erro");
+        return false;
+    }
+}
+
+void DataModule::openStartLists() {
+    oFilial.open();
+    oGrupo.open();
+    oLaboratorio.open();
+}
+
+void DataModule::openPrescriberAddress(int enderecosId) {
+    oQueryEndereco.close();
+    oQueryEndereco.clearSql();
+    oQueryEndereco.setSql("select * from medico_enderecos where enderecos_id = " + std::to_string(enderecosId));
+    oQueryEndereco.open();
+}
+
+}  // namespace kel

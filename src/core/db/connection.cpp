@@ -1,0 +1,117 @@
+#include "db/connection.h"
+
+#include <mysql.h>
+
+#include <charconv>
+#include <sstream>
+
+#include "app/encoding.h"
+#include "app/errors.h"
+#include "app/text.h"
+
+namespace kel::db {
+
+using namespace kel::literals;
+
+bool SplitHostPort(const std::string& text, unsigned defaultPort, std::string& host, unsigned& port) {
+    std::string t = Trim(text);
+    port = defaultPort;
+    std::string portText;
+    if (!t.empty() && t.front() == '[') {
+        auto close = t.find(']');
+        if (close == std::string::npos) { host = t; return true; }
+        host = t.substr(1, close - 1);
+        if (close + 1 < t.size() && t[close + 1] == ':') portText = t.substr(close + 2);
+    } else {
+        auto colon = t.find(':');
+        // More than one colon is a bare IPv6 address without a port.
+        if (colon != std::string::npos && t.find(':', colon + 1) == std::string::npos) {
+            host = t.substr(0, colon);
+            portText = t.substr(colon + 1);
+        } else {
+            host = t;
+        }
+    }
+    if (portText.empty()) return true;
+    auto parsed = ParseInt32(portText);
+    if (!parsed || *parsed <= 0 || *parsed > 65535) return false;
+    port = static_cast<unsigned>(*parsed);
+    return true;
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection() { close(); }
+
+void Connection::throwLastError() const {
+    throw DatabaseError(handle_ ? mysql_error(handle_) : "no connection", handle_ ? mysql_errno(handle_) : 0);
+}
+
+void Connection::open(const ConnectionParams& params) {
+    close();
+    params_ = params;
+    MYSQL* h = mysql_init(nullptr);
+    if (!h) throw DatabaseError("mysql_init failed");
+    unsigned timeout = 15;
+    mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+    const char* host = params.host.empty() ? "localhost" : params.host.c_str();
+    if (!mysql_real_connect(h, host, params.user.c_str(), params.password.c_str(),
+                            params.database.empty() ? nullptr : params.database.c_str(), params.port, nullptr, 0)) {
+        DatabaseError error(mysql_error(h), mysql_errno(h));
+        mysql_close(h);
+        throw error;
+    }
+    handle_ = h;
+    try {
+        mysql_autocommit(h, 1);
+        // The statements group without aggregating and quote strings with
+        // double quotes, as the ERP's own server was configured to accept.
+        if (mysql_query(h, "SELECT @@SESSION.sql_mode") != 0) throwLastError();
+        MYSQL_RES* res = mysql_store_result(h);
+        std::string mode;
+        if (res) {
+            if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0]) mode = row[0];
+            mysql_free_result(res);
+        }
+        std::string kept;
+        std::stringstream parts(mode);
+        for (std::string item; std::getline(parts, item, ',');) {
+            if (item.empty() || item == "ONLY_FULL_GROUP_BY" || item == "ANSI_QUOTES" || item == "ANSI") continue;
+            kept += (kept.empty() ? "" : ",") + item;
+        }
+        execute("SET SESSION sql_mode = '" + escape(kept) + "'");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close() {
+    if (handle_) {
+        mysql_close(handle_);
+        handle_ = nullptr;
+    }
+}
+
+void Connection::execute(std::string_view sql) {
+    if (!handle_) throw DatabaseError("Sem conexão com o banco de dados."_w);
+    if (mysql_real_query(handle_, sql.data(), sql.size()) != 0) throwLastError();
+    // A statement that unexpectedly returns rows must not leave them pending.
+    if (MYSQL_RES* res = mysql_store_result(handle_)) mysql_free_result(res);
+    else if (mysql_field_count(handle_) != 0) throwLastError();
+}
+
+std::string Connection::escape(std::string_view text) const {
+    std::string out(text.size() * 2 + 1, '\0');
+    unsigned long n;
+    if (handle_) {
+        n = mysql_real_escape_string(handle_, out.data(), text.data(), text.size());
+    } else {
+        n = mysql_escape_string(out.data(), text.data(), text.size());
+    }
+    out.resize(n);
+    return out;
+}
+
+}  // namespace kel::db

@@ -1,0 +1,287 @@
+#include "db/query.h"
+
+#include <mysql.h>
+
+#include "app/encoding.h"
+#include "app/errors.h"
+#include "db/connection.h"
+
+namespace kel::db {
+
+using namespace kel::literals;
+
+namespace {
+
+constexpr std::uint64_t kNullBit = 1ULL << 63;
+
+ColumnType typeOf(const MYSQL_FIELD& f) {
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+        return ColumnType::Integer;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return ColumnType::Decimal;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        return ColumnType::Float;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return ColumnType::Date;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return ColumnType::DateTime;
+    case MYSQL_TYPE_TIME:
+        return ColumnType::Time;
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        return ColumnType::Text;
+    default:
+        return ColumnType::Other;
+    }
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+}  // namespace
+
+Query::Query(Connection& connection, std::string name) : connection_(&connection), name_(std::move(name)) {}
+
+Query::~Query() { close(); }
+
+void Query::bind(Connection& connection) {
+    close();
+    connection_ = &connection;
+}
+
+void Query::clearSql() { sql_.clear(); }
+void Query::setSql(std::string sql) { sql_ = std::move(sql); }
+
+void Query::addLine(std::string_view line) {
+    if (!sql_.empty()) sql_ += '\n';
+    sql_ += line;
+}
+
+void Query::close() {
+    if (stream_) {
+        // Reading the rest is how the protocol frees the connection.
+        mysql_free_result(stream_);
+        stream_ = nullptr;
+    }
+    open_ = false;
+    streaming_ = false;
+    columns_.clear();
+    columnByName_.clear();
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    cellEnd_.clear();
+    cellEnd_.shrink_to_fit();
+    edits_.clear();
+    rows_ = 0;
+    current_ = 0;
+    streamEof_ = false;
+    streamed_ = 0;
+}
+
+void Query::runStatement() {
+    close();
+    MYSQL* h = connection_->handle();
+    if (!h) throw DatabaseError("Sem conexão com o banco de dados."_w);
+    if (mysql_real_query(h, sql_.data(), sql_.size()) != 0) connection_->throwLastError();
+}
+
+void Query::readColumns(MYSQL_RES* res) {
+    unsigned n = mysql_num_fields(res);
+    MYSQL_FIELD* fields = mysql_fetch_fields(res);
+    columns_.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+        Column c{std::string(fields[i].name, fields[i].name_length), {}, typeOf(fields[i])};
+        c.lowerName = lower(c.name);
+        columnByName_.try_emplace(c.lowerName, static_cast<int>(i));
+        columns_.push_back(std::move(c));
+    }
+}
+
+void Query::open() {
+    runStatement();
+    MYSQL* h = connection_->handle();
+    MYSQL_RES* res = mysql_use_result(h);
+    if (!res) {
+        if (mysql_field_count(h) != 0) connection_->throwLastError();
+        throw DatabaseError("A consulta não retornou registros."_w);
+    }
+    readColumns(res);
+    const std::size_t n = columns_.size();
+    std::uint64_t end = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        unsigned long* lengths = mysql_fetch_lengths(res);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (row[i]) {
+                bytes_.append(row[i], lengths[i]);
+                end += lengths[i];
+                cellEnd_.push_back(end);
+            } else {
+                cellEnd_.push_back(end | kNullBit);
+            }
+        }
+        ++rows_;
+    }
+    bool failed = mysql_errno(h) != 0;
+    mysql_free_result(res);
+    if (failed) {
+        DatabaseError error(mysql_error(h), mysql_errno(h));
+        close();
+        throw error;
+    }
+    open_ = true;
+}
+
+void Query::openStreaming() {
+    runStatement();
+    MYSQL* h = connection_->handle();
+    stream_ = mysql_use_result(h);
+    if (!stream_) {
+        if (mysql_field_count(h) != 0) connection_->throwLastError();
+        throw DatabaseError("A consulta não retornou registros."_w);
+    }
+    readColumns(stream_);
+    open_ = true;
+    streaming_ = true;
+    fetchStreamRow();
+}
+
+void Query::fetchStreamRow() {
+    if (streamEof_) return;
+    MYSQL_ROW row = mysql_fetch_row(stream_);
+    bytes_.clear();
+    cellEnd_.clear();
+    if (!row) {
+        streamEof_ = true;
+        MYSQL* h = connection_->handle();
+        if (mysql_errno(h) != 0) {
+            DatabaseError error(mysql_error(h), mysql_errno(h));
+            close();
+            throw error;
+        }
+        mysql_free_result(stream_);
+        stream_ = nullptr;
+        return;
+    }
+    unsigned long* lengths = mysql_fetch_lengths(stream_);
+    std::uint64_t end = 0;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (row[i]) {
+            bytes_.append(row[i], lengths[i]);
+            end += lengths[i];
+            cellEnd_.push_back(end);
+        } else {
+            cellEnd_.push_back(end | kNullBit);
+        }
+    }
+    ++streamed_;
+}
+
+void Query::execSql() {
+    runStatement();
+    MYSQL* h = connection_->handle();
+    if (MYSQL_RES* res = mysql_store_result(h)) mysql_free_result(res);
+    else if (mysql_field_count(h) != 0) connection_->throwLastError();
+}
+
+bool Query::eof() const {
+    if (!open_) return true;
+    if (streaming_) return streamEof_;
+    return current_ >= rows_;
+}
+
+bool Query::isEmpty() const {
+    if (!open_) return true;
+    if (streaming_) return streamed_ == 0 && streamEof_;
+    return rows_ == 0;
+}
+
+void Query::first() {
+    if (streaming_) {
+        if (streamed_ > 1) throw DatabaseError("Consulta sequencial não pode voltar ao início.");
+        return;
+    }
+    current_ = 0;
+}
+
+void Query::next() {
+    if (!open_) return;
+    if (streaming_) {
+        if (!streamEof_) {
+            fetchStreamRow();
+            if (!streamEof_) ++current_;
+        }
+        return;
+    }
+    if (current_ < rows_) ++current_;
+}
+
+void Query::moveTo(std::int64_t row) {
+    if (streaming_) throw DatabaseError("Consulta sequencial não pode mudar de posição.");
+    current_ = row < 0 ? 0 : (row > rows_ ? rows_ : row);
+}
+
+std::int64_t Query::recordCount() const { return streaming_ ? streamed_ : rows_; }
+
+int Query::findColumn(std::string_view name) const {
+    auto it = columnByName_.find(lower(name));
+    return it == columnByName_.end() ? -1 : it->second;
+}
+
+int Query::columnIndex(std::string_view name) const {
+    int i = findColumn(name);
+    if (i < 0) throw DatabaseError(std::string(name) + ": campo não encontrado"_w);
+    return i;
+}
+
+std::pair<std::string_view, bool> Query::cell(std::int64_t row, int column) const {
+    std::size_t n = columns_.size();
+    std::size_t idx = streaming_ ? static_cast<std::size_t>(column)
+                                 : static_cast<std::size_t>(row) * n + static_cast<std::size_t>(column);
+    if (!edits_.empty()) {
+        if (auto it = edits_.find(idx); it != edits_.end()) {
+            if (!it->second) return {{}, true};
+            return {*it->second, false};
+        }
+    }
+    std::uint64_t endRaw = cellEnd_[idx];
+    std::uint64_t end = endRaw & ~kNullBit;
+    std::uint64_t begin = idx == 0 || (streaming_ && column == 0) ? 0 : (cellEnd_[idx - 1] & ~kNullBit);
+    if (endRaw & kNullBit) return {{}, true};
+    return {std::string_view(bytes_).substr(begin, end - begin), false};
+}
+
+Field Query::field(int index) const {
+    if (!open_ || eof()) throw DatabaseError("Nenhum registro atual na consulta."_w);
+    if (index < 0 || index >= columnCount()) throw DatabaseError("Coluna inexistente na consulta.");
+    auto [value, isNull] = cell(current_, index);
+    return Field(columns_[index].name, value, isNull, columns_[index].type);
+}
+
+void Query::setValue(int column, std::optional<std::string> value) {
+    if (!open_ || eof() || streaming_) throw DatabaseError("Nenhum registro atual na consulta."_w);
+    std::size_t idx = static_cast<std::size_t>(current_) * columns_.size() + static_cast<std::size_t>(column);
+    edits_[idx] = std::move(value);
+}
+
+}  // namespace kel::db

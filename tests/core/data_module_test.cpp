@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "app/cipher.h"
+#include "app/data_module.h"
+#include "app/encoding.h"
+#include "scripted_interaction.h"
+#include "temp_dir.h"
+#include "test_database.h"
+
+using namespace kel;
+using namespace kel::literals;
+using test::ScriptedInteraction;
+using test::TempDir;
+
+class DataModuleTest : public test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        database().truncateAll();
+        database().exec(R"(
+insert into filial (filial_id, nome, cgc, escritorio, apagado) values (1, 'Matriz', '11.222.333/0001-81', 'N', 'N');
+insert into filial (filial_id, nome, cgc, escritorio, apagado) values (3, 'Loja Três', '', 'N', 'N');
+insert into filial (filial_id, nome, cgc, escritorio, apagado) values (4, 'Escritório', '', 'S', 'N');
+insert into filial (filial_id, nome, cgc, escritorio, apagado) values (5, 'Fechada', '', 'N', 'S');
+insert into grupo (grupo_id, descricao, apagado) values (4, 'Genéricos', 'N'), (7, 'Apagado', 'S');
+insert into fabricantes (fabricantes_id, descricao, apagado) values (9, 'Laboratório Sul', 'N');
+insert into medico_enderecos (enderecos_id, medico_id, uf) values (20, 1, 'RJ');
+)");
+    }
+    TempDir dir;
+    ScriptedInteraction ui;
+};
+
+TEST_F(DataModuleTest, CreationOpensTheThreeListsWithTheirMarks) {
+    database().writeSystemIni(dir.path(), "[FilialMatriz]\r\nCodFisica=1\r\nCodLogica=3\r\n");
+    DataModule dm(dir.path(), ui);
+    ASSERT_TRUE(dm.create());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(dm.request.codFisica, 1);
+    EXPECT_EQ(dm.request.codLogica, 3);
+    EXPECT_EQ(dm.appFolder(), dir.path());
+
+    ASSERT_EQ(dm.oFilial.recordCount(), 2);  // offices and deleted branches are not listed
+    EXPECT_EQ(dm.oFilial.field("nome").asString(), " 1 - Matriz");
+    EXPECT_EQ(dm.oFilial.field("marcado").asString(), "N");
+    dm.oFilial.next();
+    EXPECT_EQ(dm.oFilial.field("filial_id").asInteger(), 3);
+    EXPECT_EQ(dm.oFilial.field("nome").asString(), " 3 - Loja Três"_w);
+
+    ASSERT_EQ(dm.oGrupo.recordCount(), 1);
+    EXPECT_EQ(dm.oGrupo.field("marcado").asString(), "S");
+    ASSERT_EQ(dm.oLaboratorio.recordCount(), 1);
+    EXPECT_EQ(dm.oLaboratorio.field("MARCADO").asString(), "S");
+}
+
+TEST_F(DataModuleTest, PrescriberAddressQuery) {
+    database().writeSystemIni(dir.path());
+    DataModule dm(dir.path(), ui);
+    ASSERT_TRUE(dm.create());
+    dm.openPrescriberAddress(20);
+    ASSERT_FALSE(dm.oQueryEndereco.eof());
+    EXPECT_EQ(dm.oQueryEndereco.field("uf").asString(), "RJ");
+    dm.openPrescriberAddress(21);
+    EXPECT_TRUE(dm.oQueryEndereco.isOpen());
+    EXPECT_TRUE(dm.oQueryEndereco.eof());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(DataModuleTest, ConnectionFailuresShowOneErrorBoxWithHostAndDatabase) {
+    const auto server = database().server();
+    const std::string host = server.host + ":" + std::to_string(server.port);
+    struct Case { std::string ini; std::string expectedTail; };
+    const Case cases[] = {
+        // wrong password
+        {"[ip]\r\ndatabase=" + database().name() + "\r\nlocal=" + host + "\r\nsenha=" +
+             CipherText("E", "errada", "KEL") + "\r\n",
+         "Host: " + host + " - Banco: " + database().name()},
+        // unknown database
+        {"[ip]\r\ndatabase=nao_existe\r\nlocal=" + host + "\r\nsenha=" + CipherText("E", server.password, "KEL") +
+             "\r\n[FilialMatriz]\r\nCodFisica=8\r\n",
+         "Host: " + host + " - Banco: nao_existe"},
+        // unreachable server
+        {"[ip]\r\nlocal=127.0.0.1:1\r\n", "Host: 127.0.0.1:1 - Banco: gerente"},
+    };
+    for (const auto& c : cases) {
+        ScriptedInteraction box;
+        dir.write("sistema_kel.ini", c.ini);
+        DataModule dm(dir.path(), box);
+        EXPECT_FALSE(dm.create());
+        ASSERT_EQ(box.messages.size(), 1u);
+        EXPECT_EQ(box.messages[0].caption, "Erro");
+        EXPECT_EQ(box.messages[0].kind, AlertKind::Error);
+        EXPECT_EQ(box.messages[0].text, "Erro ao tentar conectar no banco de dados.\rVerifique as configurações de "
+                                        "conexão.\r"_w + c.expectedTail);
+        EXPECT_FALSE(dm.connection.isOpen());
+    }
+    // The head-office codes are read before the connection is tried.
+    DataModule dm(dir.path(), ui);
+    dir.write("sistema_kel.ini", cases[1].ini);
+    dm.create();
+    EXPECT_EQ(dm.request.codFisica, 8);
+}
+
+TEST_F(DataModuleTest, BrokenPasswordIsReportedWithoutConnecting) {
+    for (const char* senha : {"ZZ", "1", "", "12XY34"}) {
+        ScriptedInteraction box;
+        dir.write("sistema_kel.ini", std::string("[ip]\r\nsenha=") + senha + "\r\n");
+        DataModule dm(dir.path(), box);
+        EXPECT_FALSE(dm.create());
+        ASSERT_EQ(box.messages.size(), 1u) << senha;
+        EXPECT_EQ(box.messages[0].caption, "Erro");
+        EXPECT_EQ(cp1252ToUtf8(box.messages[0].text).rfind("Erro ao tentar conectar no banco de dados.\r", 0), 0u);
+        EXPECT_NE(cp1252ToUtf8(box.messages[0].text).find("não pode ser decifrada"), std::string::npos);
+    }
+}
+
+TEST(DataModuleWithoutSettings, TriesGerenteOnThisMachine) {
+    TempDir dir;
+    ScriptedInteraction ui;
+    DataModule dm(dir.path(), ui);
+    // No server answers on this machine's default socket in the test setup.
+    if (dm.create()) GTEST_SKIP() << "a local server accepted the built-in password";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Erro ao tentar conectar no banco de dados.\rVerifique as configurações de conexão.\rHost:  - Banco: gerente"_w);
+}
