@@ -39,8 +39,8 @@ void EnableAutostart(const std::string& configDirArgument) {
     fs::path entry = AutostartEntryPath();
     std::error_code ec;
     fs::create_directories(entry.parent_path(), ec);
-    std::string exec = quoteExecArgument(ExecutablePath());
-    if (!configDirArgument.empty()) exec += " --config-dir " + quoteExecArgument(configDirArgument);
+    std::string exec = quoteExecArgument(cp1252ToUtf8(ExecutablePath()));
+    if (!configDirArgument.empty()) exec += " --config-dir " + quoteExecArgument(cp1252ToUtf8(configDirArgument));
     std::string content = "[Desktop Entry]\nType=Application\nName=Geração de Arquivos\nExec=" + exec +
                           "\nX-GNOME-Autostart-enabled=true\nTerminal=false\n";
     fs::path tmp = entry;

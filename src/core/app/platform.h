@@ -1,9 +1,18 @@
 #pragma once
-// Where the program lives on this machine.
+// Where the program lives on this machine. Paths inside the program are
+// Windows-1252 text like every other text (they appear in messages); they
+// become the file system's UTF-8 names only through FsPath.
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kel {
+
+// The file system path of a Windows-1252 path text.
+std::filesystem::path FsPath(std::string_view path);
+// The Windows-1252 text of a file system path.
+std::string PathText(const std::filesystem::path& path);
 
 // Full path of the running executable.
 std::string ExecutablePath();

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/encoding.h"
+#include "app/platform.h"
 #include "app/text.h"
 
 namespace kel {
@@ -24,7 +25,7 @@ struct IniFile::Data {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)), data_(std::make_unique<Data>()) {
     data_->ini.SetSpaces(false);
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(FsPath(path_), std::ios::binary);
     if (!in) return;
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -86,7 +87,8 @@ void IniFile::save() const {
         if (content[i] == '\n' && (i == 0 || content[i - 1] != '\r')) crlf.push_back('\r');
         crlf.push_back(content[i]);
     }
-    std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
+    std::string tmp = cp1252ToUtf8(path_) + ".tmp" + std::to_string(::getpid());
+    std::string target = cp1252ToUtf8(path_);
     auto fail = [&](const std::string& what) {
         std::remove(tmp.c_str());
         throw std::runtime_error("Não foi possível gravar o arquivo "_w + path_ + ": " + what);
@@ -99,7 +101,7 @@ void IniFile::save() const {
     int err = errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok) fail(std::strerror(err));
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) fail(std::strerror(errno));
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) fail(std::strerror(errno));
 }
 
 std::optional<DateTime> ParseSettingsDate(const std::string& text) {

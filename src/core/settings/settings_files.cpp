@@ -5,6 +5,7 @@
 #include "app/cipher.h"
 #include "app/encoding.h"
 #include "app/maker.h"
+#include "app/platform.h"
 #include "app/text.h"
 
 namespace kel {
@@ -190,7 +191,7 @@ bool WriteDefaultEmailSettings(const std::string& appFolder, const std::string& 
                                const std::string& smtpPassword) {
     std::string path = appFolder + kEmailIni;
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return false;
+    if (std::filesystem::exists(FsPath(path), ec)) return false;
     IniFile ini(path);
     ini.writeString("email_envio", "smtp", TConstantesKelClass::SmtpHost());
     ini.writeString("email_envio", "email", TConstantesKelClass::CompanyEmail());

@@ -1,0 +1,21 @@
+#pragma once
+// Calls the exporter of the request's layout; the window's OK, the command
+// line and the automatic FEBRAFAR catch-up all start runs through here.
+
+namespace kel {
+
+class DataModule;
+
+enum class ExportStatus {
+    Written,       // the run wrote its file(s)
+    NoData,        // nothing to export in the selection
+    Failed,        // a database, file or other failure (already reported)
+    UploadFailed,  // the files were written but the upload failed
+    NotAvailable,  // this build has no exporter for the layout
+};
+
+// Runs the exporter of dm.request.options.layoutIndex. `sendFtp` only
+// matters to Close-Up. Every outcome has been shown through dm.ui.
+ExportStatus RunLayoutExport(DataModule& dm, bool sendFtp);
+
+}  // namespace kel

@@ -1,0 +1,125 @@
+#include "gui_interaction.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+
+#include "app/text.h"
+#include "qt_text.h"
+
+namespace kel::gui {
+
+std::function<void(QWidget*, const std::vector<std::string>&)> GuiInteraction::errorLogPresenter;
+
+namespace {
+
+constexpr qint64 kPumpIntervalMs = 50;
+
+QMessageBox::Icon iconOf(AlertKind kind) {
+    switch (kind) {
+    case AlertKind::Warning: return QMessageBox::Warning;
+    case AlertKind::Error: return QMessageBox::Critical;
+    case AlertKind::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// A gauge holds an int; large runs are scaled to keep the ratio.
+void setGauge(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
+    if (!bar) return;
+    std::int64_t scale = 1;
+    while (maximum / scale > 1'000'000'000) scale *= 10;
+    std::int64_t clamped = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(maximum, 0));
+    bar->setRange(0, static_cast<int>(maximum / scale));
+    bar->setValue(static_cast<int>(clamped / scale));
+}
+
+// The messages break lines with CR (or CR LF), as the original boxes did.
+QString boxText(const std::string& text) { return toQt(ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\r", "\n")); }
+
+}  // namespace
+
+GuiInteraction::GuiInteraction(QWidget* parent) : parent_(parent) { sinceLastPump_.start(); }
+
+void GuiInteraction::showMessage(const std::string& text, AlertKind kind, const std::string& caption) {
+    flush();
+    QMessageBox box(iconOf(kind), toQt(caption), boxText(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool GuiInteraction::askQuestion(const std::string& text, const std::string& caption) {
+    flush();
+    QMessageBox box(QMessageBox::Question, toQt(caption), boxText(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    box.button(QMessageBox::Yes)->setText(ui("&Sim"));
+    box.button(QMessageBox::No)->setText(ui("&Não"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void GuiInteraction::showErrorLog(const std::vector<std::string>& lines) {
+    flush();
+    if (errorLogPresenter) errorLogPresenter(parent_, lines);
+}
+
+void GuiInteraction::resetMainProgress(std::int64_t maximum) {
+    mainMaximum_ = maximum;
+    mainPosition_ = 0;
+    applyGauges();
+    pumpIfDue();
+}
+
+void GuiInteraction::stepMainProgress(std::int64_t amount) {
+    mainPosition_ = std::min(mainPosition_ + amount, mainMaximum_);
+    pumpIfDue();
+}
+
+void GuiInteraction::showDayProgress(std::int64_t maximum, const std::string& dayLabel) {
+    if (controls_.setDayAreaVisible) controls_.setDayAreaVisible(true);
+    dayMaximum_ = maximum;
+    dayPosition_ = 0;
+    if (controls_.dayLabel) controls_.dayLabel->setText(toQt(dayLabel));
+    if (controls_.branchLabel) controls_.branchLabel->clear();
+    if (controls_.phaseLabel) controls_.phaseLabel->clear();
+    applyGauges();
+    pumpIfDue();
+}
+
+void GuiInteraction::hideDayProgress() {
+    if (controls_.setDayAreaVisible) controls_.setDayAreaVisible(false);
+    pumpIfDue();
+}
+
+void GuiInteraction::stepDayProgress(std::int64_t amount, const std::string& dayLabel, const std::string& branchLabel) {
+    dayPosition_ = std::min(dayPosition_ + amount, dayMaximum_);
+    if (controls_.dayLabel) controls_.dayLabel->setText(toQt(dayLabel));
+    if (controls_.branchLabel) controls_.branchLabel->setText(toQt(branchLabel));
+    pumpIfDue();
+}
+
+void GuiInteraction::setPhaseText(const std::string& text) {
+    if (controls_.phaseLabel) controls_.phaseLabel->setText(toQt(text));
+    pumpIfDue();
+}
+
+void GuiInteraction::breathe() { pumpIfDue(); }
+
+void GuiInteraction::applyGauges() {
+    setGauge(controls_.main, mainPosition_, mainMaximum_);
+    setGauge(controls_.day, dayPosition_, dayMaximum_);
+}
+
+void GuiInteraction::pumpIfDue() {
+    if (sinceLastPump_.elapsed() < kPumpIntervalMs) return;
+    flush();
+}
+
+void GuiInteraction::flush() {
+    applyGauges();
+    QApplication::processEvents();
+    sinceLastPump_.restart();
+}
+
+}  // namespace kel::gui
