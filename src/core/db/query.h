@@ -50,6 +50,9 @@ public:
     void close();
     bool isOpen() const { return open_; }
     bool isStreaming() const { return streaming_; }
+    // Changes with every opening, so a reader can tell a result it already
+    // resolved columns for from a new one.
+    std::uint64_t generation() const { return generation_; }
 
     // Cursor.
     bool eof() const;
@@ -110,6 +113,7 @@ private:
     std::int64_t streamed_ = 0;
 
     std::int64_t current_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace kel::db

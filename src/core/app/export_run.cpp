@@ -1,0 +1,68 @@
+#include "app/export_run.h"
+
+#include "app/data_module.h"
+#include "app/encoding.h"
+#include "app/errors.h"
+#include "app/text.h"
+#include "app/user_interaction.h"
+#include "db/query.h"
+
+namespace kel {
+
+using namespace literals;
+
+bool RunExportQuery(DataModule& dm, bool reportEmpty) {
+    db::Query& q = *dm.request.mainQuery;
+    try {
+        q.open();
+    } catch (const DatabaseError& e) {
+        ShowAlert(dm.ui, "Erro ao executar SQL!\r"_w + e.what(), AlertKind::Error);
+        return false;
+    }
+    if (q.isEmpty()) {
+        if (reportEmpty) ShowAlert(dm.ui, "Não existem registros para esta seleção!"_w, AlertKind::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool OpenExportFile(DataModule& dm, const std::string& path, ExportFile& file, bool askOverwrite) {
+    bool ok = true;
+    if (askOverwrite && FileExists(path)) {
+        ok = AskYesNo(dm.ui, "O Arquivo \"" + path + "\" já existe, deseja substitui-lo?"_w) && DeleteFileIfExists(path);
+    }
+    if (!ok) {
+        ShowAlert(dm.ui, "Não foi possível gerar o arquivo."_w, AlertKind::Error);
+        return false;
+    }
+    file.create(path);
+    return true;
+}
+
+void WriteExportLine(DataModule& dm, const std::string& line, ExportFile& file) {
+    file.writeLine(line);
+    dm.ui.stepMainProgress(1);
+}
+
+void CloseExportFile(DataModule& dm, const std::string& path, ExportFile& file, bool announce) {
+    file.close();
+    if (announce) ShowAlert(dm.ui, "Arquivo Gerado com Sucesso!.\r--> " + path, AlertKind::Information);
+}
+
+void ResetMainProgress(DataModule& dm, std::int64_t maximum) { dm.ui.resetMainProgress(maximum); }
+
+void StepMainProgress(DataModule& dm, std::int64_t amount) { dm.ui.stepMainProgress(amount); }
+
+void PrepareDayProgress(DataModule& dm, std::int64_t maximum, bool hide) {
+    if (hide) dm.ui.hideDayProgress();
+    else dm.ui.showDayProgress(maximum, "Processando dia: " + FormatDateText("DD/MM/YYYY", dm.request.firstDay));
+}
+
+void StepDayProgress(DataModule& dm, std::int64_t amount, const std::string& dayText, const std::string& branchText) {
+    dm.ui.stepDayProgress(amount, "Processando dia: " + dayText,
+                          Trim(branchText).empty() ? std::string{} : "Filial: " + branchText);
+}
+
+int BranchOrHeadOffice(const DataModule& dm, int branchId) { return branchId != 0 ? branchId : dm.request.codLogica; }
+
+}  // namespace kel

@@ -1,0 +1,42 @@
+#pragma once
+// The routines every exporter uses to run its query, create, write and close
+// its files, and move the progress area of whoever started the run.
+
+#include <cstdint>
+#include <string>
+
+#include "app/export_file.h"
+
+namespace kel {
+
+class DataModule;
+class UserInteraction;
+
+// Opens the request's main query (its SQL set by the caller). True when it
+// has at least one row; an empty result shows "Não existem registros para
+// esta seleção!" when asked to; a failure shows "Erro ao executar SQL!", a CR
+// and the server's text, and gives false.
+bool RunExportQuery(DataModule& dm, bool reportEmpty);
+
+// Asks before replacing an existing file when `askOverwrite` is set (No, or a
+// failed deletion: "Não foi possível gerar o arquivo." and false). Then
+// creates the file; a creation error throws to the caller.
+bool OpenExportFile(DataModule& dm, const std::string& path, ExportFile& file, bool askOverwrite);
+
+// Writes the line with CR LF and steps the main gauge by one.
+void WriteExportLine(DataModule& dm, const std::string& line, ExportFile& file);
+
+// Closes the file; with `announce` shows "Arquivo Gerado com Sucesso!." and
+// the path.
+void CloseExportFile(DataModule& dm, const std::string& path, ExportFile& file, bool announce);
+
+void ResetMainProgress(DataModule& dm, std::int64_t maximum);
+void StepMainProgress(DataModule& dm, std::int64_t amount);
+// Shows the day area with "Processando dia: " and the request's first day, or hides it.
+void PrepareDayProgress(DataModule& dm, std::int64_t maximum, bool hide);
+void StepDayProgress(DataModule& dm, std::int64_t amount, const std::string& dayText, const std::string& branchText);
+
+// The branch id, or the head office's logical code for 0.
+int BranchOrHeadOffice(const DataModule& dm, int branchId);
+
+}  // namespace kel

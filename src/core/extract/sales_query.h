@@ -1,0 +1,27 @@
+#pragma once
+// The sales movement statement most exporters share: the sale lines of
+// movment with their prescription, prescriber, buyer, product and stock;
+// prescription records without a matching sale unless only concluded sales
+// are asked for; and, for the IMS distributor profile, outgoing transfers.
+// The callers add their own ORDER BY line.
+
+#include <string>
+#include <vector>
+
+namespace kel {
+
+struct ExportRequest;
+
+// The statement for a list of branch ids written "3,5,12" (no blanks). The
+// list must be whole numbers separated by commas; anything else throws
+// std::invalid_argument, so no text can change the statement.
+std::string BuildSalesQueryForBranchList(const ExportRequest& request, const std::string& branchList,
+                                         bool groupByBranch, bool imsRules);
+
+// The statement for one branch; 0 drops the branch conditions.
+std::string BuildSalesQueryForBranch(const ExportRequest& request, int branchId, bool groupByBranch, bool imsRules);
+
+// "3,5,12" from ids.
+std::string JoinBranchIds(const std::vector<int>& ids);
+
+}  // namespace kel

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/data_module.h"
+#include "app/encoding.h"
+#include "app/export_run.h"
+#include "scripted_interaction.h"
+#include "temp_dir.h"
+#include "test_database.h"
+
+using namespace kel;
+using namespace kel::literals;
+
+class ExportRunTest : public test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        database().writeSystemIni(dir.path(), "[FilialMatriz]\r\nCodLogica=9\r\n");
+        dm = std::make_unique<DataModule>(dir.path(), ui);
+        ASSERT_TRUE(dm->connectDatabase());
+        dm->request.mainQuery = &dm->oConsulta;
+        dm->request.auxQuery = &dm->oConsultaAux;
+    }
+    test::TempDir dir;
+    test::ScriptedInteraction ui;
+    std::unique_ptr<DataModule> dm;
+};
+
+TEST_F(ExportRunTest, QueryErrorsAndEmptyResults) {
+    dm->oConsulta.setSql("select * from tabela_inexistente");
+    EXPECT_FALSE(RunExportQuery(*dm, true));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Erro");
+    EXPECT_EQ(ui.messages[0].kind, AlertKind::Error);
+    EXPECT_EQ(ui.messages[0].text.rfind("Erro ao executar SQL!\r", 0), 0u);
+    EXPECT_NE(ui.messages[0].text.find("tabela_inexistente' doesn't exist"), std::string::npos) << ui.messages[0].text;
+
+    ui.messages.clear();
+    dm->oConsulta.setSql("select 1 from filial where 1 = 0");
+    EXPECT_FALSE(RunExportQuery(*dm, false));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(RunExportQuery(*dm, true));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Não existem registros para esta seleção!"_w);
+    EXPECT_EQ(ui.messages[0].caption, "Atenção"_w);
+
+    ui.messages.clear();
+    dm->oConsulta.setSql("select 1 as um");
+    EXPECT_TRUE(RunExportQuery(*dm, true));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ExportRunTest, FilesAreWindows1252WithCrLfAndStepTheGauge) {
+    const std::string path = dir.path() + "saida.txt";
+    ExportFile file;
+    ResetMainProgress(*dm, 2);
+    ASSERT_TRUE(OpenExportFile(*dm, path, file, true));
+    WriteExportLine(*dm, "Farmácia"_w, file);
+    WriteExportLine(*dm, "", file);
+    CloseExportFile(*dm, path, file, true);
+    EXPECT_EQ(dir.read("saida.txt"), "Farm\xE1" "cia\r\n\r\n");
+    EXPECT_EQ(ui.mainPosition, 2);
+    EXPECT_EQ(ui.mainMaximum, 2);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Arquivo Gerado com Sucesso!.\r--> " + path);
+    EXPECT_EQ(ui.messages[0].kind, AlertKind::Information);
+    EXPECT_EQ(ui.messages[0].caption, "Informação"_w);
+}
+
+TEST_F(ExportRunTest, OverwriteQuestion) {
+    const std::string path = dir.path() + "velho.txt";
+    dir.write("velho.txt", "antigo");
+
+    ExportFile file;
+    ui.answers = {false};
+    EXPECT_FALSE(OpenExportFile(*dm, path, file, true));
+    EXPECT_EQ(dir.read("velho.txt"), "antigo");
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].text, "O Arquivo \"" + path + "\" já existe, deseja substitui-lo?"_w);
+    EXPECT_EQ(ui.questions[0].caption, "Confirma");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Não foi possível gerar o arquivo."_w);
+    EXPECT_EQ(ui.messages[0].kind, AlertKind::Error);
+
+    ui.answers = {true};
+    ASSERT_TRUE(OpenExportFile(*dm, path, file, true));
+    file.close();
+    EXPECT_EQ(dir.read("velho.txt"), "");
+
+    // Without the question an existing file is simply replaced.
+    dir.write("velho.txt", "antigo");
+    ui.questions.clear();
+    ASSERT_TRUE(OpenExportFile(*dm, path, file, false));
+    file.close();
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(dir.read("velho.txt"), "");
+}
+
+TEST_F(ExportRunTest, FileCreationErrorsReachTheCaller) {
+    ExportFile file;
+    EXPECT_THROW(OpenExportFile(*dm, dir.path() + "nao/existe.txt", file, true), std::runtime_error);
+}
+
+TEST_F(ExportRunTest, DayProgressLabels) {
+    dm->request.firstDay = DateTime::fromDate(2024, 3, 5);
+    PrepareDayProgress(*dm, 4, false);
+    EXPECT_TRUE(ui.dayVisible);
+    EXPECT_EQ(ui.dayMaximum, 4);
+    EXPECT_EQ(ui.dayLabelText, "Processando dia: 05/03/2024");
+    StepDayProgress(*dm, 1, "06/03/2024", "   ");
+    EXPECT_EQ(ui.dayLabelText, "Processando dia: 06/03/2024");
+    EXPECT_EQ(ui.branchLabelText, "");
+    StepDayProgress(*dm, 1, "06/03/2024", "Loja 3");
+    EXPECT_EQ(ui.branchLabelText, "Filial: Loja 3");
+    EXPECT_EQ(ui.dayPosition, 2);
+    PrepareDayProgress(*dm, 0, true);
+    EXPECT_FALSE(ui.dayVisible);
+}
+
+TEST_F(ExportRunTest, BranchOrHeadOffice) {
+    EXPECT_EQ(BranchOrHeadOffice(*dm, 4), 4);
+    EXPECT_EQ(BranchOrHeadOffice(*dm, 0), 9);
+    dm->request.codLogica = 0;
+    EXPECT_EQ(BranchOrHeadOffice(*dm, 0), 0);
+}
+
+TEST(SaveLinesCrLf, WritesAndReportsUnwritableFolders) {
+    test::TempDir dir;
+    SaveLinesCrLf(dir.path() + "log.txt", {"um", "dois"});
+    EXPECT_EQ(dir.read("log.txt"), "um\r\ndois\r\n");
+    SaveLinesCrLf(dir.path() + "log.txt", {"tr\xEAs"});
+    EXPECT_EQ(dir.read("log.txt"), "tr\xEAs\r\n");
+    EXPECT_THROW(SaveLinesCrLf(dir.path() + "nao-existe/log.txt", {"x"}), std::runtime_error);
+}
