@@ -59,7 +59,9 @@ insert into movment (movment_id, filial_id, produto_id, data_hora, quanti_uni, n
   (14, 3, 102, '2024-03-05 14:00:00', 1, '1014', NULL, 2, 'N', 'N', 'N', NULL, NULL, NULL),
   (15, 3, 105, '2024-03-05 14:00:00', 1, '1015', NULL, 2, 'N', 'N', 'N', NULL, NULL, NULL),
   (16, 3, 106, '2024-03-05 14:00:00', 1, '1016', NULL, 2, 'N', 'N', 'N', NULL, NULL, NULL),
-  (20, 3, 100, '2024-03-05 15:00:00', -4, '1020', NULL, 10, 'N', 'N', 'N', NULL, 3, 5);
+  (20, 3, 100, '2024-03-05 15:00:00', -4, '1020', NULL, 10, 'N', 'N', 'N', NULL, 3, 5),
+  (30, 3, 100, '2024-03-07 09:00:00', 1, '3001', NULL, 2, 'N', 'N', 'N', NULL, NULL, NULL),
+  (31, 5, 100, '2024-03-07 09:00:00', 1, '3001', NULL, 2, 'N', 'N', 'N', NULL, NULL, NULL);
 insert into venda_receita (movment_id, filial_id, qtde, numero, data, medico_id, medico_endereco_id, apagado) values
   (2, 3, 3, 'R-1', '2024-03-01', 300, 400, 'N'), (14, 3, NULL, 'R-2', '2024-03-02', 301, NULL, 'N');
 insert into venda_sngpc (movment_id, filial_id, comprador_nome, comprador_doc_tipo, comprador_doc_num, apagado) values
@@ -248,6 +250,15 @@ TEST_F(SalesQueryTest, DaysRunFromMidnightToTheLastSecond) {
     EXPECT_TRUE(run(BuildSalesQueryForBranch(request, 0, false, false)).empty());
     std::string sql = BuildSalesQueryForBranch(request, 0, false, false);
     EXPECT_NE(sql.find("BETWEEN \"2024-03-04 00:00:00\" AND \"2024-03-04 23:59:59\""), std::string::npos);
+}
+
+TEST_F(SalesQueryTest, GroupingByBranchKeepsEqualSaleNumbersOfTwoBranchesApart) {
+    request.firstDay = DateTime::fromDate(2024, 3, 7);
+    request.lastDay = DateTime::fromDate(2024, 3, 7);
+    request.options.concludedOnly = true;
+    EXPECT_EQ(run(BuildSalesQueryForBranch(request, 0, false, false)).size(), 1u);
+    EXPECT_EQ(sales(run(BuildSalesQueryForBranch(request, 0, true, false))),
+              (std::set<std::string>{"3:3001", "5:3001"}));
 }
 
 TEST(SalesQueryText, PiecesInOrder) {
