@@ -34,6 +34,8 @@ TEST(DateTime, DayArithmeticCrossesMonthsAndYears) {
     EXPECT_EQ(d.addDays(2), DateTime::fromDate(2024, 3, 1));
     EXPECT_EQ(DateTime::fromDate(2023, 12, 31).addDays(1), DateTime::fromDate(2024, 1, 1));
     EXPECT_LT(DateTime::fromDate(2024, 1, 1), DateTime::fromDateTime(2024, 1, 1, 0, 0, 1));
+    EXPECT_EQ(DateTime::fromDateTime(2023, 12, 31, 23, 59, 59).addSeconds(1), DateTime::fromDate(2024, 1, 1));
+    EXPECT_EQ(DateTime::fromDate(2024, 1, 1).addSeconds(-1), DateTime::fromDateTime(2023, 12, 31, 23, 59, 59));
 }
 
 TEST(FormatDateText, LayoutPatterns) {

@@ -40,6 +40,11 @@ public:
 
     DateTime date() const { return fromDayNumber(days_); }
     DateTime addDays(std::int64_t n) const { return fromDayNumber(days_ + n, seconds_); }
+    DateTime addSeconds(std::int64_t n) const {
+        std::int64_t total = days_ * 86400 + seconds_ + n;
+        std::int64_t days = total >= 0 ? total / 86400 : (total - 86399) / 86400;
+        return fromDayNumber(days, static_cast<int>(total - days * 86400));
+    }
 
     // "YYYY-MM-DD hh:mm:ss", a literal every MySQL/MariaDB server parses.
     std::string toSqlLiteral() const;

@@ -11,9 +11,14 @@ namespace kel {
 using namespace literals;
 
 ExportStatus RunLayoutExport(DataModule& dm, bool sendFtp) {
+    if (!dm.request.mainQuery) dm.request.mainQuery = &dm.oConsulta;
+    if (!dm.request.auxQuery) dm.request.auxQuery = &dm.oConsultaAux;
     switch (dm.request.options.layoutIndex) {
-    case kLayoutCloseUp:
-        return ExportCloseUp(dm, sendFtp) ? ExportStatus::Written : ExportStatus::Failed;
+    case kLayoutCloseUp: {
+        ExportStatus status = ExportStatus::Failed;
+        ExportCloseUp(dm, sendFtp, &status);
+        return status;
+    }
     case kLayoutGenexis:
     case kLayoutIms:
     case kLayoutTivit:

@@ -1,16 +1,240 @@
 #include "layouts/closeup/closeup_export.h"
 
+#include <filesystem>
+#include <optional>
+#include <unordered_map>
+
+#include "app/cnpj.h"
 #include "app/data_module.h"
 #include "app/encoding.h"
+#include "app/export_run.h"
+#include "app/maker.h"
+#include "app/platform.h"
+#include "app/text.h"
 #include "app/user_interaction.h"
+#include "db/query.h"
+#include "extract/required_fields.h"
+#include "extract/sales_query.h"
+#include "layouts/closeup/closeup_records.h"
+#include "transfer/ftp_upload.h"
 
 namespace kel {
 
 using namespace literals;
 
-bool ExportCloseUp(DataModule& dm, bool /*sendFtp*/) {
-    ShowAlert(dm.ui, "A exportação Close-Up ainda não está disponível nesta versão."_w, AlertKind::Information);
+namespace {
+
+void notice(DataModule& dm, const std::string& text) { ShowAlert(dm.ui, text, AlertKind::Information, "Aviso"); }
+
+// Files an earlier run left unfinished (".kel") in the destination.
+void DeleteLeftoverFiles(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder), ec)) {
+        std::error_code ignore;
+        if (entry.is_regular_file(ignore) && entry.path().extension() == ".kel")
+            std::filesystem::remove(entry.path(), ignore);
+    }
+}
+
+// The prescriber's state: that of the address on the prescription when it
+// has one, else the row's. Addresses repeat across a run, so each is read once.
+class PrescriberStates {
+public:
+    explicit PrescriberStates(DataModule& dm) : dm_(dm) {}
+    std::string stateOf(const db::Query& row, int enderecosCol, int medUfCol) {
+        std::int32_t id = row.field(enderecosCol).asInteger();
+        if (id != 0) {
+            auto it = cache_.find(id);
+            if (it == cache_.end()) {
+                dm_.openPrescriberAddress(id);
+                std::optional<std::string> uf;
+                if (!dm_.oQueryEndereco.eof()) uf = dm_.oQueryEndereco.field("uf").asString();
+                dm_.oQueryEndereco.close();
+                it = cache_.emplace(id, std::move(uf)).first;
+            }
+            if (it->second) return *it->second;
+        }
+        return row.field(medUfCol).asString();
+    }
+
+private:
+    DataModule& dm_;
+    std::unordered_map<std::int32_t, std::optional<std::string>> cache_;
+};
+
+// Writes the branch file of the new layout; nothing when the query is empty.
+void WriteBranchFile(DataModule& dm) {
+    const RunOptions& o = dm.request.options;
+    db::Query& q = dm.oTemp;
+    q.close();
+    if (Trim(o.branchComboText) == "Todas")
+        q.setSql("select * from filial where apagado <> \"S\"");
+    else
+        q.setSql("select * from filial where filial_id = " + std::to_string(o.currentBranchId) +
+                 " and apagado <> \"S\"");
+    q.open();
+    std::vector<std::string> lines;
+    for (q.first(); !q.eof(); q.next()) lines.push_back(CloseUpBranchLine(q));
+    q.close();
+    if (lines.empty()) return;
+    // Written aside and moved into place, so no half file ever carries the name.
+    const std::string path = Trim(dm.request.destFolder + o.sigla + "Filial" + ".txt");
+    const std::string temporary = path + ".tmp";
+    try {
+        SaveLinesCrLf(temporary, lines);
+        std::filesystem::rename(FsPath(temporary), FsPath(path));
+    } catch (...) {
+        DeleteFileIfExists(temporary);
+        throw;
+    }
+}
+
+bool SendCloseUpFile(DataModule& dm, const std::string& body, const std::string& path, const DateTime& runTime) {
+    if (TEnviarFTP::SendFile(dm, body, path)) {
+        SendNotice("ARQUIVO ENVIADO", path, runTime);
+        return true;
+    }
+    SendNotice("ERRO AO ENVIAR ARQUIVO P/ FEBRAFAR", path, runTime);
     return false;
+}
+
+std::string FinalName(const std::string& path) {
+    std::string out = path;
+    auto at = out.find(".kel");
+    if (at != std::string::npos) out.replace(at, 4, ".txt");
+    return out;
+}
+
+}  // namespace
+
+std::string CheckCloseUpBranches(DataModule& dm) {
+    std::string list;
+    db::Query& q = dm.oTemp;
+    q.close();
+    if (dm.request.selectedBranch != 0) {
+        q.setSql("select filial_id, nome, cgc from filial where filial_id = " +
+                 std::to_string(dm.request.selectedBranch) + " and apagado <> \"S\" ");
+        q.open();
+        if (q.eof())
+            notice(dm, "Filial não localizada."_w);
+        else if (IsValidCnpj(KeepDigits(q.field("cgc").asString())))
+            list = q.field("filial_id").asString();
+        else
+            notice(dm, "A filial seleciona não possui um CNPJ válido."_w);
+    } else {
+        q.setSql("select filial_id, nome, cgc from filial where apagado = \"N\" and escritorio = \"N\" and filial_id <> 1");
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            std::string cgc = q.field("cgc").asString();
+            if (!Trim(cgc).empty() && IsValidCnpj(KeepDigits(cgc))) list += q.field("filial_id").asString() + ",";
+        }
+        if (!list.empty()) list.pop_back();
+        else notice(dm, "Não foi localizada nenhuma filial com CNPJ válido."_w);
+    }
+    q.close();
+    return list;
+}
+
+std::string ComposeCloseUpNotice(DataModule& dm) {
+    db::Query& q = *dm.request.mainQuery;
+    q.close();
+    q.setSql("select nome, cgc, telefone, cidade, uf from filial where filial_id = " +
+             std::to_string(dm.request.codFisica));
+    q.open();
+    auto value = [&q](const char* column) { return q.eof() ? std::string{} : q.field(column).asString(); };
+    std::string body = "Razão Social: "_w + value("nome") + "<BR>" + "CNPJ: " + value("cgc") + "<BR>" +
+                       "Telefone: " + value("telefone") + "<BR>" + value("cidade") + "/" + value("uf") +
+                       "<BR><BR><BR>" +
+                       "<B>Esta é uma mensagem enviada automaticamente e não deve ser respondida.</B><BR>"_w +
+                       "<FONT FACE=\"Times New Roman\" SIZE=2><BR>" + "<BR>" + "<B>" +
+                       UpperAscii(TConstantesKelClass::CompanyName()) + "</B><BR>" +
+                       TConstantesKelClass::CompanyAddressHtml() + "Tel.: " + TConstantesKelClass::CompanyPhone() +
+                       "</FONT>";
+    q.close();
+    return body;
+}
+
+bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
+    auto report = [status](ExportStatus s) {
+        if (status) *status = s;
+    };
+    report(ExportStatus::Failed);
+    DivergenceList divergences;
+    RequiredFieldCheck required(dm, kActiveCloseUp);
+
+    const std::string body = ComposeCloseUpNotice(dm);
+    const std::string branches = CheckCloseUpBranches(dm);
+    if (branches.empty()) {
+        report(ExportStatus::NoData);
+        return false;
+    }
+    db::Query& q = *dm.request.mainQuery;
+    q.close();
+    q.clearSql();
+    q.addLine(BuildSalesQueryForBranchList(dm.request, branches, false, false));
+    q.addLine("Order by filial_id, medico_id");
+    if (!RunExportQuery(dm, true)) {
+        // An empty result leaves the query open; a failed one closed.
+        report(q.isOpen() ? ExportStatus::NoData : ExportStatus::Failed);
+        return false;
+    }
+    DeleteLeftoverFiles(dm.request.destFolder);
+
+    // The name carries the run time to the second. Two runs within one second
+    // (the catch-up sends week after week) would give the same name and the
+    // second would replace the first file, here and on the server; the time
+    // moves on to the next free second instead.
+    DateTime runTime = DateTime::now();
+    auto nameAt = [&dm](const DateTime& t) {
+        return dm.request.destFolder + dm.request.closeUpSigla + FormatDateText("yymmdd_hhmmss", t) + ".kel";
+    };
+    while (FileExists(FinalName(nameAt(runTime))))
+        runTime = runTime.addSeconds(1);
+    const std::string path = nameAt(runTime);
+    ExportFile file;
+    bool result = false;
+    if (!OpenExportFile(dm, path, file, !sendFtp)) {
+        report(ExportStatus::Declined);
+        return false;
+    }
+    try {
+        q.first();
+        ResetMainProgress(dm, q.recordCount());
+        const RunOptions& o = dm.request.options;
+        if (o.newCloseUpLayout) WriteBranchFile(dm);
+
+        CloseUpRecordBuilder records(q);
+        PrescriberStates states(dm);
+        const int enderecosCol = q.columnIndex("enderecos_id");
+        const int medUfCol = q.columnIndex("med_uf");
+        for (; !q.eof(); q.next()) {
+            if (required.check(q, divergences)) {
+                const std::string state = states.stateOf(q, enderecosCol, medUfCol);
+                const std::string record =
+                    o.newCloseUpLayout ? records.newLayout(q, o.pharmacyCode, state) : records.oldLayout(q, state);
+                WriteExportLine(dm, StripAccents(record), file);
+            } else {
+                StepMainProgress(dm, 1);
+            }
+        }
+        CloseExportFile(dm, path, file, !sendFtp);
+        result = true;
+        report(ExportStatus::Written);
+        if (!divergences.empty()) dm.ui.showErrorLog(divergences);
+        if (sendFtp) {
+            result = SendCloseUpFile(dm, body, path, runTime);
+            if (!result) report(ExportStatus::UploadFailed);
+        }
+        std::filesystem::rename(FsPath(path), FsPath(FinalName(path)));
+    } catch (const std::exception&) {
+        file.abandon();
+        DeleteFileIfExists(path);
+        SendNotice("ERRO AO GERAR ARQUIVO", "", runTime);
+        ShowAlert(dm.ui, "Erro ao gerar arquivo Close-UP.", AlertKind::Error, "Erro");
+        report(ExportStatus::Failed);
+        result = false;
+    }
+    return result;
 }
 
 }  // namespace kel
