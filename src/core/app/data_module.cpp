@@ -35,6 +35,9 @@ DataModule::DataModule(std::string appFolder, UserInteraction& ui_)
     oLaboratorio.addLine("Select fabricantes_id, descricao, \"S\" as MARCADO from fabricantes");
     oLaboratorio.addLine("where apagado <> \"S\"");
     oCompras.setSql("select * from entradas where apagado <> \"S\"");
+    // The installation's keys are known before any connection (the FTP send
+    // and the settings dialog decipher with them).
+    system_ = LoadSystemSettings(request.appFolder);
 }
 
 DataModule::~DataModule() {
