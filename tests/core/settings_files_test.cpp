@@ -99,11 +99,12 @@ TEST(LayoutNeedsPrescription, ReadsAndWritesBackTheFlag) {
 
 TEST(LastSendDate, TodayWhenMissingOrInvalid) {
     TempDir dir;
-    EXPECT_EQ(LoadLastSendDate(dir.path()), DateTime::today());
+    const DateTime today = DateTime::fromDate(2024, 5, 2);
+    EXPECT_EQ(LoadLastSendDate(dir.path(), today), today);
     dir.write("ConfigIMPORT.ini", "[close]\r\ndata_ult_envio=32/01/2024\r\n");
-    EXPECT_EQ(LoadLastSendDate(dir.path()), DateTime::today());
+    EXPECT_EQ(LoadLastSendDate(dir.path(), today), today);
     SaveLastSendDate(dir.path(), DateTime::fromDate(2024, 1, 8));
-    EXPECT_EQ(LoadLastSendDate(dir.path()), DateTime::fromDate(2024, 1, 8));
+    EXPECT_EQ(LoadLastSendDate(dir.path(), today), DateTime::fromDate(2024, 1, 8));
 }
 
 TEST(EmailSettings, WrittenOnceWithTheDefaults) {

@@ -112,8 +112,8 @@ bool SendDivergentRecords(const std::string& appFolder) {
     return IniFile(appFolder + kConfigImportIni).readBool("CLOSE", "enviar_reg_divergentes", true);
 }
 
-DateTime LoadLastSendDate(const std::string& appFolder) {
-    return IniFile(appFolder + kConfigImportIni).readDate("close", "data_ult_envio", DateTime::today());
+DateTime LoadLastSendDate(const std::string& appFolder, const DateTime& today) {
+    return IniFile(appFolder + kConfigImportIni).readDate("close", "data_ult_envio", today);
 }
 
 void SaveLastSendDate(const std::string& appFolder, const DateTime& day) {

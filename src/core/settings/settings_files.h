@@ -84,9 +84,9 @@ bool LayoutNeedsPrescription(const std::string& appFolder, const std::string& la
 // close/enviar_reg_divergentes, default true.
 bool SendDivergentRecords(const std::string& appFolder);
 
-// close/data_ult_envio: the first day of the next week to send; today when
+// close/data_ult_envio: the first day of the next week to send; `today` when
 // missing or not a date.
-DateTime LoadLastSendDate(const std::string& appFolder);
+DateTime LoadLastSendDate(const std::string& appFolder, const DateTime& today);
 void SaveLastSendDate(const std::string& appFolder, const DateTime& day);
 
 // Reads (write=false) or writes one key of ConfigIMPORT.ini; when reading,

@@ -1,0 +1,50 @@
+#pragma once
+// The commands of the command line. Each returns the process exit status.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel::cli {
+
+enum ExitStatus : int {
+    kExitWritten = 0,       // the run wrote its file(s)
+    kExitNothing = 1,       // nothing to export
+    kExitUsage = 2,         // usage or input errors
+    kExitFailure = 3,       // database, file or other run failure
+    kExitUploadFailed = 4,  // files written, upload failed
+};
+
+struct GlobalOptions {
+    std::string configDir;   // UTF-8; empty: the executable's folder
+    bool yes = false;
+    bool quiet = false;
+    std::string logFile;     // UTF-8; empty: divergence lines to standard error
+};
+
+// Every option that overrides a setting for one run; unset means "as the
+// window would load it".
+struct ExportOptions {
+    std::string layout;
+    std::string from, to;
+    std::optional<int> branch;
+    std::optional<std::string> dest;
+    std::optional<bool> prescriptionOnly;
+    std::optional<bool> concludedOnly;
+    std::optional<std::string> groups, labs;
+    std::optional<std::string> sigla, codigo;
+    std::optional<bool> newLayout;
+    bool sendFtp = false;
+    std::optional<std::string> imsBranches;
+    std::optional<std::string> profile;
+    bool dailySalesListing = false;
+    std::optional<std::string> tivitCity, tivitCnpj, tivitManufacturer;
+};
+
+int RunExport(const GlobalOptions& global, const ExportOptions& options);
+int RunFebrafarCatchUpCommand(const GlobalOptions& global, const std::optional<std::string>& today);
+int RunCheckImsRegistration(const GlobalOptions& global, int branch);
+int RunEncipher(const GlobalOptions& global);
+
+
+}  // namespace kel::cli

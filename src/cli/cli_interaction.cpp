@@ -1,0 +1,116 @@
+#include "cli_interaction.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "app/encoding.h"
+#include "app/text.h"
+
+namespace kel::cli {
+
+namespace {
+
+// Boxes break lines with CR; the terminal wants LF.
+std::string terminalText(const std::string& cp1252) {
+    return cp1252ToUtf8(ReplaceAll(ReplaceAll(cp1252, "\r\n", "\n"), "\r", "\n"));
+}
+
+}  // namespace
+
+CliInteraction::CliInteraction(bool answerYes, bool quiet)
+    : yes_(answerYes), quiet_(quiet), terminal_(!quiet && ::isatty(STDERR_FILENO) == 1) {}
+
+CliInteraction::~CliInteraction() { clearProgressLine(); }
+
+void CliInteraction::showMessage(const std::string& text, AlertKind kind, const std::string& caption) {
+    if (quiet_ && kind != AlertKind::Error) return;
+    clearProgressLine();
+    std::string line = caption.empty() ? terminalText(text) : terminalText(caption) + ": " + terminalText(text);
+    std::cerr << line << std::endl;
+}
+
+bool CliInteraction::askQuestion(const std::string& text, const std::string& caption) {
+    if (!quiet_) {
+        clearProgressLine();
+        std::cerr << terminalText(caption) << ": " << terminalText(text) << " " << (yes_ ? "Sim" : "Não")
+                  << (yes_ ? " (--yes)" : " (use --yes para responder Sim)") << std::endl;
+    }
+    return yes_;
+}
+
+void CliInteraction::showErrorLog(const std::vector<std::string>& lines) {
+    divergences_.insert(divergences_.end(), lines.begin(), lines.end());
+}
+
+void CliInteraction::info(const std::string& textCp1252) {
+    if (quiet_) return;
+    clearProgressLine();
+    std::cerr << terminalText(textCp1252) << std::endl;
+}
+
+void CliInteraction::error(const std::string& textCp1252) {
+    clearProgressLine();
+    std::cerr << terminalText(textCp1252) << std::endl;
+}
+
+void CliInteraction::resetMainProgress(std::int64_t maximum) {
+    mainMaximum_ = maximum;
+    mainPosition_ = 0;
+    drawProgress(true);
+}
+
+void CliInteraction::stepMainProgress(std::int64_t amount) {
+    mainPosition_ = std::min(mainPosition_ + amount, mainMaximum_);
+    drawProgress(false);
+}
+
+void CliInteraction::showDayProgress(std::int64_t, const std::string& dayLabel) {
+    dayLabel_ = dayLabel;
+    branchLabel_.clear();
+    drawProgress(true);
+}
+
+void CliInteraction::hideDayProgress() {
+    dayLabel_.clear();
+    branchLabel_.clear();
+}
+
+void CliInteraction::stepDayProgress(std::int64_t, const std::string& dayLabel, const std::string& branchLabel) {
+    dayLabel_ = dayLabel;
+    branchLabel_ = branchLabel;
+    drawProgress(false);
+}
+
+void CliInteraction::setPhaseText(const std::string& text) {
+    phase_ = text;
+    drawProgress(false);
+}
+
+void CliInteraction::drawProgress(bool force) {
+    if (!terminal_) return;
+    auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+    lastDraw_ = now;
+    const int width = 30;
+    int filled = mainMaximum_ > 0 ? static_cast<int>(mainPosition_ * width / mainMaximum_) : 0;
+    int percent = mainMaximum_ > 0 ? static_cast<int>(mainPosition_ * 100 / mainMaximum_) : 0;
+    std::string line = "[" + std::string(filled, '#') + std::string(width - filled, ' ') + "] " +
+                       std::to_string(percent) + "% " + std::to_string(mainPosition_) + "/" +
+                       std::to_string(mainMaximum_);
+    for (const std::string* label : {&phase_, &dayLabel_, &branchLabel_})
+        if (!label->empty()) line += "  " + terminalText(*label);
+    if (line.size() > 110) line.resize(110);
+    std::cerr << "\r\x1b[K" << line << std::flush;
+    progressShown_ = true;
+}
+
+void CliInteraction::clearProgressLine() {
+    if (!progressShown_) return;
+    std::cerr << "\r\x1b[K" << std::flush;
+    progressShown_ = false;
+}
+
+}  // namespace kel::cli

@@ -1,0 +1,54 @@
+#pragma once
+// The terminal's side of a run: every box and question becomes a line on
+// standard error ("Caption: text", UTF-8), questions are answered by --yes or
+// declined, never read from the keyboard, and the progress is one line that
+// redraws itself when standard error is a terminal.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/user_interaction.h"
+
+namespace kel::cli {
+
+class CliInteraction : public UserInteraction {
+public:
+    CliInteraction(bool answerYes, bool quiet);
+    ~CliInteraction() override;
+
+    void showMessage(const std::string& text, AlertKind kind, const std::string& caption) override;
+    bool askQuestion(const std::string& text, const std::string& caption) override;
+    void showErrorLog(const std::vector<std::string>& lines) override;
+
+    void resetMainProgress(std::int64_t maximum) override;
+    void stepMainProgress(std::int64_t amount) override;
+    void showDayProgress(std::int64_t maximum, const std::string& dayLabel) override;
+    void hideDayProgress() override;
+    void stepDayProgress(std::int64_t amount, const std::string& dayLabel, const std::string& branchLabel) override;
+    void setPhaseText(const std::string& text) override;
+    void breathe() override {}
+
+    // Divergence lines the run handed over, in order.
+    const std::vector<std::string>& divergences() const { return divergences_; }
+    // Plain informational line (not a box), unless quiet.
+    void info(const std::string& textCp1252);
+    // An error line, always.
+    void error(const std::string& textCp1252);
+
+private:
+    void drawProgress(bool force);
+    void clearProgressLine();
+
+    bool yes_;
+    bool quiet_;
+    bool terminal_;
+    bool progressShown_ = false;
+    std::int64_t mainMaximum_ = 0, mainPosition_ = 0;
+    std::string dayLabel_, branchLabel_, phase_;
+    std::chrono::steady_clock::time_point lastDraw_{};
+    std::vector<std::string> divergences_;
+};
+
+}  // namespace kel::cli
