@@ -52,15 +52,21 @@ TEST_F(ConnectionTest, SessionAcceptsTheErpsStatements) {
 TEST_F(ConnectionTest, ServerSqlModeWithTheForbiddenOptionsIsCleared) {
     db::Connection admin;
     admin.open(database().params());
+    db::Query global(admin);
+    global.setSql("select @@GLOBAL.sql_mode");
+    global.open();
+    const std::string previous = global.field(0).asString();
+    global.close();
+    auto restore = [&] { admin.execute("SET GLOBAL sql_mode = '" + admin.escape(previous) + "'"); };
     admin.execute("SET GLOBAL sql_mode = 'ONLY_FULL_GROUP_BY,ANSI_QUOTES,STRICT_TRANS_TABLES'");
     db::Connection c;
     try {
         c.open(database().params());
     } catch (...) {
-        admin.execute("SET GLOBAL sql_mode = DEFAULT");
+        restore();
         throw;
     }
-    admin.execute("SET GLOBAL sql_mode = DEFAULT");
+    restore();
     db::Query q(c);
     q.setSql("select @@SESSION.sql_mode");
     q.open();
