@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Geração de Arquivos: exportação de vendas para CLOSE-UP, GENEXIS, IMS, TIVIT e INESTRA",
                  "geracao-arquivos-cli"};
     app.require_subcommand(0, 1);
+    // Global options may also follow the command (export ... --yes).
+    app.fallthrough();
     GlobalOptions global;
     bool version = false;
     app.add_flag("--version", version, "Mostra a versão e sai");
