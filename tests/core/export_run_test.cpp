@@ -5,6 +5,8 @@
 #include "app/data_module.h"
 #include "app/encoding.h"
 #include "app/export_run.h"
+#include "app/lookups.h"
+#include "db/query.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"
 #include "test_database.h"
@@ -50,6 +52,30 @@ TEST_F(ExportRunTest, QueryErrorsAndEmptyResults) {
     dm->oConsulta.setSql("select 1 as um");
     EXPECT_TRUE(RunExportQuery(*dm, true));
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ExportRunTest, RowsStreamWhileLookupsUseTheFirstSession) {
+    database().exec("insert into cidade (cidade_id, nome_cidade) values (1, 'A'), (2, 'B'), (3, 'C')");
+    dm->oConsulta.setSql("select cidade_id from cidade order by cidade_id");
+    ASSERT_TRUE(RunExportQuery(*dm, true, "select 10"));
+    db::Query& rows = dm->oConsulta;
+    EXPECT_TRUE(rows.isStreaming());
+    EXPECT_EQ(rows.progressTotal(), 10);  // the estimate until the last row is read
+    std::vector<std::string> names;
+    for (rows.first(); !rows.eof(); rows.next())
+        names.push_back(CityName(dm->oConsultaAux, rows.field("cidade_id").asInt64()));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(rows.progressTotal(), 3);
+    ResetMainProgress(*dm, 10);
+    FinishMainProgress(*dm, rows);
+    EXPECT_EQ(ui.mainMaximum, 3);
+    EXPECT_EQ(ui.mainPosition, 3);
+
+    // A broken estimate costs only the gauge's end.
+    dm->oConsulta.setSql("select cidade_id from cidade");
+    ASSERT_TRUE(RunExportQuery(*dm, true, "select nada from lugar_nenhum"));
+    EXPECT_EQ(dm->oConsulta.progressTotal(), 1);
+    database().exec("delete from cidade");
 }
 
 TEST_F(ExportRunTest, FilesAreWindows1252WithCrLfAndStepTheGauge) {

@@ -261,6 +261,23 @@ TEST_F(SalesQueryTest, GroupingByBranchKeepsEqualSaleNumbersOfTwoBranchesApart) 
               (std::set<std::string>{"3:3001", "5:3001"}));
 }
 
+TEST_F(SalesQueryTest, RowEstimatesCountSaleLinesAndRecordsOfThePeriod) {
+    auto count = [&](const std::string& sql) {
+        db::Query q(database().connection());
+        q.setSql(sql);
+        q.open();
+        return q.field(0).asInt64();
+    };
+    // Sales of 5 March in branches 3 and 5 (oper 2/3, not deleted, not cancelled) and two records.
+    EXPECT_EQ(count(SalesRowEstimate(request, "3,5", 0, false)), 11 + 2);
+    EXPECT_EQ(count(SalesRowEstimate(request, "", 3, true)), 10 + 2);  // the return counts too
+    request.options.concludedOnly = true;
+    EXPECT_EQ(count(SalesRowEstimate(request, "", 0, false)), 12);
+    request.options.prescriptionOnly = true;
+    EXPECT_EQ(count(SalesRowEstimate(request, "3,5", 0, false)), 2);
+    EXPECT_THROW(SalesRowEstimate(request, "3;5", 0, false), std::invalid_argument);
+}
+
 TEST(SalesQueryText, PiecesInOrder) {
     ExportRequest request;
     std::string sql = BuildSalesQueryForBranchList(request, "3,5", false, false);

@@ -44,7 +44,19 @@ DataModule::~DataModule() {
     oFilial.close();
     oGrupo.close();
     oLaboratorio.close();
+    oConsulta.close();
+    stream_.close();
     connection.close();
+}
+
+db::Connection& DataModule::streamConnection() {
+    if (!stream_.isOpen()) {
+        stream_.open(connection.params());
+        // A message box may hold the reading of the rows for a long while
+        // (the user is away); the server must not give up on the session.
+        stream_.execute("SET SESSION net_write_timeout = 28800");
+    }
+    return stream_;
 }
 
 bool DataModule::create() {
@@ -55,6 +67,7 @@ bool DataModule::create() {
 
 bool DataModule::connectDatabase() {
     system_ = LoadSystemSettings(request.appFolder);
+    stream_.close();
     request.codFisica = system_.codFisica;
     request.codLogica = system_.codLogica;
     connection.close();

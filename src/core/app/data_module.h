@@ -36,6 +36,11 @@ public:
     // oQueryEndereco := the prescriber address of that id (open, maybe empty).
     void openPrescriberAddress(int enderecosId);
 
+    // A second session on the same database for the exports' main result,
+    // read row by row while the lookups of each row use the first one.
+    // Opened on first use; throws DatabaseError when it cannot connect.
+    db::Connection& streamConnection();
+
     const std::string& appFolder() const { return request.appFolder; }
     const SystemSettings& systemSettings() const { return system_; }
     const std::string& cipherKey() const { return system_.cipherKey; }
@@ -64,6 +69,7 @@ public:
 
 private:
     SystemSettings system_;
+    db::Connection stream_;
     std::string lastError_;
     std::string lastServerError_;
 };

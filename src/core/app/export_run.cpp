@@ -11,14 +11,35 @@ namespace kel {
 
 using namespace literals;
 
-bool RunExportQuery(DataModule& dm, bool reportEmpty) {
-    db::Query& q = *dm.request.mainQuery;
+namespace {
+
+// The expected number of rows, 0 when it cannot be had.
+std::int64_t estimateRows(DataModule& dm, const std::string& sql) {
+    if (sql.empty()) return 0;
     try {
-        q.open();
+        db::Query count(dm.connection);
+        count.setSql(sql);
+        count.open();
+        return count.eof() ? 0 : count.field(0).asInt64();
+    } catch (const std::exception&) {
+        return 0;  // only the gauge loses its end
+    }
+}
+
+}  // namespace
+
+bool RunExportQuery(DataModule& dm, bool reportEmpty, const std::string& rowEstimateSql) {
+    db::Query& q = *dm.request.mainQuery;
+    const std::int64_t expected = estimateRows(dm, rowEstimateSql);
+    try {
+        q.bind(dm.streamConnection());
+        q.openStreaming();
     } catch (const DatabaseError& e) {
+        q.close();
         ShowAlert(dm.ui, "Erro ao executar SQL!\r"_w + e.what(), AlertKind::Error);
         return false;
     }
+    q.setExpectedRows(expected);
     if (q.isEmpty()) {
         if (reportEmpty) ShowAlert(dm.ui, "Não existem registros para esta seleção!"_w, AlertKind::Warning);
         return false;
@@ -52,6 +73,12 @@ void CloseExportFile(DataModule& dm, const std::string& path, ExportFile& file, 
 void ResetMainProgress(DataModule& dm, std::int64_t maximum) { dm.ui.resetMainProgress(maximum); }
 
 void StepMainProgress(DataModule& dm, std::int64_t amount) { dm.ui.stepMainProgress(amount); }
+
+void FinishMainProgress(DataModule& dm, const db::Query& rows) {
+    if (!rows.isStreaming()) return;
+    dm.ui.resetMainProgress(rows.recordCount());
+    dm.ui.stepMainProgress(rows.recordCount());
+}
 
 void PrepareDayProgress(DataModule& dm, std::int64_t maximum, bool hide) {
     if (hide) dm.ui.hideDayProgress();

@@ -11,12 +11,18 @@ namespace kel {
 
 class DataModule;
 class UserInteraction;
+namespace db { class Query; }
 
 // Opens the request's main query (its SQL set by the caller). True when it
 // has at least one row; an empty result shows "Não existem registros para
 // esta seleção!" when asked to; a failure shows "Erro ao executar SQL!", a CR
 // and the server's text, and gives false.
-bool RunExportQuery(DataModule& dm, bool reportEmpty);
+//
+// The rows are read one by one from a second session, so an export of a
+// million lines does not hold them all in memory. Their number is then
+// known only at the end: `rowEstimateSql`, a cheap count, gives the
+// progress gauge its expected end (Query::progressTotal).
+bool RunExportQuery(DataModule& dm, bool reportEmpty, const std::string& rowEstimateSql = {});
 
 // Asks before replacing an existing file when `askOverwrite` is set (No, or a
 // failed deletion: "Não foi possível gerar o arquivo." and false). Then
@@ -31,6 +37,9 @@ void WriteExportLine(DataModule& dm, const std::string& line, ExportFile& file);
 void CloseExportFile(DataModule& dm, const std::string& path, ExportFile& file, bool announce);
 
 void ResetMainProgress(DataModule& dm, std::int64_t maximum);
+// At the end of a streamed result: the gauge's end becomes the rows
+// actually read, and the gauge stands there.
+void FinishMainProgress(DataModule& dm, const db::Query& rows);
 void StepMainProgress(DataModule& dm, std::int64_t amount);
 // Shows the day area with "Processando dia: " and the request's first day, or hides it.
 void PrepareDayProgress(DataModule& dm, std::int64_t maximum, bool hide);

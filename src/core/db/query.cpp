@@ -2,6 +2,8 @@
 
 #include <mysql.h>
 
+#include <algorithm>
+
 #include "app/encoding.h"
 #include "app/errors.h"
 #include "db/connection.h"
@@ -95,6 +97,7 @@ void Query::close() {
     edits_.clear();
     rows_ = 0;
     current_ = 0;
+    expectedRows_ = 0;
     streamEof_ = false;
     streamed_ = 0;
 }
@@ -244,6 +247,11 @@ void Query::moveTo(std::int64_t row) {
 }
 
 std::int64_t Query::recordCount() const { return streaming_ ? streamed_ : rows_; }
+
+std::int64_t Query::progressTotal() const {
+    if (!streaming_) return rows_;
+    return streamEof_ ? streamed_ : std::max(expectedRows_, streamed_);
+}
 
 int Query::findColumn(std::string_view name) const {
     auto it = columnByName_.find(lower(name));

@@ -61,7 +61,13 @@ public:
     void next();
     void moveTo(std::int64_t row);
     std::int64_t recNo() const { return current_; }
+    // Rows of a fetched result; of a streamed one, the rows read so far.
     std::int64_t recordCount() const;
+    // What a progress gauge should run to: the row count when it is known,
+    // else the expected number of rows given for the streamed result (never
+    // less than the rows read so far).
+    std::int64_t progressTotal() const;
+    void setExpectedRows(std::int64_t rows) { expectedRows_ = rows; }
 
     // Columns.
     int columnCount() const { return static_cast<int>(columns_.size()); }
@@ -114,6 +120,7 @@ private:
 
     std::int64_t current_ = 0;
     std::uint64_t generation_ = 0;
+    std::int64_t expectedRows_ = 0;
 };
 
 }  // namespace kel::db

@@ -309,6 +309,32 @@ std::string BuildSalesQueryForBranch(const ExportRequest& request, int branchId,
     return build(in);
 }
 
+std::string SalesRowEstimate(const ExportRequest& request, const std::string& branchList, int branchId,
+                             bool imsRules) {
+    const bool list = !branchList.empty();
+    if (list) requireIdList(branchList);
+    const RunOptions& o = request.options;
+    const std::string id = std::to_string(branchId);
+    std::string sales = "SELECT COUNT(*) FROM movment";
+    if (o.prescriptionOnly)
+        sales += " JOIN venda_receita ON (venda_receita.movment_id = movment.movment_id AND venda_receita.filial_id = "
+                 "movment.filial_id AND venda_receita.apagado = \"N\")";
+    sales += " WHERE movment.data_hora BETWEEN " + dayRange(request) +
+             " AND movment.apagado = \"N\" AND movment.oper in (2, 3)";
+    if (!imsRules) sales += " AND movment.cancelado = \"N\"";
+    if (list) sales += " AND (movment.filial_id IN (" + branchList + ") OR movment.dafilial_id IN (" + branchList + "))";
+    else if (branchId != 0) sales += " AND (movment.filial_id = " + id + " OR movment.dafilial_id = " + id + ")";
+    std::string sql = "SELECT (" + sales + ")";
+    if (!o.concludedOnly) {
+        std::string records = "SELECT COUNT(*) FROM receitas_crm WHERE receitas_crm.data_hora BETWEEN " +
+                              dayRange(request) + " AND receitas_crm.apagado = \"N\"";
+        if (list) records += " AND receitas_crm.filial_id IN (" + branchList + ")";
+        else if (branchId != 0) records += " AND receitas_crm.filial_id = " + id;
+        sql += " + (" + records + ")";
+    }
+    return sql;
+}
+
 std::string JoinBranchIds(const std::vector<int>& ids) {
     std::string out;
     for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + std::to_string(ids[i]);

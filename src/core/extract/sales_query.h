@@ -21,6 +21,14 @@ std::string BuildSalesQueryForBranchList(const ExportRequest& request, const std
 // The statement for one branch; 0 drops the branch conditions.
 std::string BuildSalesQueryForBranch(const ExportRequest& request, int branchId, bool groupByBranch, bool imsRules);
 
+// A cheap count that comes close to the number of rows the statement of the
+// same arguments returns (sale lines and prescription records of the period
+// and branches, without the joins): the end of a progress gauge while the
+// rows themselves are still on their way. `branchList` as for the list
+// builder, or empty with `branchId` for the single-branch one.
+std::string SalesRowEstimate(const ExportRequest& request, const std::string& branchList, int branchId,
+                             bool imsRules);
+
 // "3,5,12" from ids.
 std::string JoinBranchIds(const std::vector<int>& ids);
 

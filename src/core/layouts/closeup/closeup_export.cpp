@@ -173,7 +173,7 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
     q.clearSql();
     q.addLine(BuildSalesQueryForBranchList(dm.request, branches, false, false));
     q.addLine("Order by filial_id, medico_id");
-    if (!RunExportQuery(dm, true)) {
+    if (!RunExportQuery(dm, true, SalesRowEstimate(dm.request, branches, 0, false))) {
         // An empty result leaves the query open; a failed one closed.
         report(q.isOpen() ? ExportStatus::NoData : ExportStatus::Failed);
         return false;
@@ -199,7 +199,7 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
     }
     try {
         q.first();
-        ResetMainProgress(dm, q.recordCount());
+        ResetMainProgress(dm, q.progressTotal());
         const RunOptions& o = dm.request.options;
         if (o.newCloseUpLayout) WriteBranchFile(dm);
 
@@ -217,6 +217,7 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
                 StepMainProgress(dm, 1);
             }
         }
+        FinishMainProgress(dm, q);
         CloseExportFile(dm, path, file, !sendFtp);
         result = true;
         report(ExportStatus::Written);
