@@ -30,6 +30,12 @@ QMessageBox::Icon iconOf(AlertKind kind) {
 // A gauge holds an int; large runs are scaled to keep the ratio.
 void setGauge(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
     if (!bar) return;
+    // An empty range is an empty gauge here, not Qt's busy indicator.
+    if (maximum <= 0) {
+        bar->setRange(0, 1);
+        bar->setValue(0);
+        return;
+    }
     std::int64_t scale = 1;
     while (maximum / scale > 1'000'000'000) scale *= 10;
     std::int64_t clamped = std::clamp<std::int64_t>(position, 0, std::max<std::int64_t>(maximum, 0));

@@ -1,18 +1,30 @@
 #include "program.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QVBoxLayout>
 #include <filesystem>
 
 #include "app/data_module.h"
 #include "app/platform.h"
 #include "gui_interaction.h"
+#include "main_window.h"
 #include "qt_text.h"
 
 namespace kel::gui {
+
+namespace {
+
+// The --config-dir value as given, empty when there was none.
+std::string ConfigDirArgument(const QStringList& arguments) {
+    std::string value;
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--config-dir" && i + 1 < arguments.size()) value = arguments[++i].toStdString();
+        else if (arguments[i].startsWith("--config-dir=")) value = arguments[i].mid(13).toStdString();
+    }
+    return value;
+}
+
+}  // namespace
 
 std::optional<std::string> SettingsFolderFromArguments(const QStringList& arguments, QString& error) {
     std::string folder = ExecutableFolder();
@@ -34,7 +46,6 @@ std::optional<std::string> SettingsFolderFromArguments(const QStringList& argume
 
 int RunProgram(QApplication& app, const QStringList& arguments) {
     QApplication::setApplicationName(ui("Geração de Arquivos"));
-    QApplication::setApplicationDisplayName(ui("Geração de Arquivos"));
     QString error;
     auto folder = SettingsFolderFromArguments(arguments, error);
     if (!folder) {
@@ -45,12 +56,10 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     DataModule dataModule(utf8ToCp1252(*folder), interaction);
     if (!dataModule.create()) return 1;
 
-    // Stand-in until the main window lands.
-    QMainWindow window;
-    window.setWindowTitle(ui("Geração de Arquivos"));
-    auto* label = new QLabel(ui("Conectado ao banco de dados."), &window);
-    label->setMargin(24);
-    window.setCentralWidget(label);
+    // The autostart entry gets the settings folder as an absolute path, so
+    // the session starts the program on the same settings.
+    std::string configDir = ConfigDirArgument(arguments).empty() ? std::string() : utf8ToCp1252(*folder);
+    TFMain window(dataModule, interaction, configDir);
     window.show();
     return app.exec();
 }
