@@ -20,6 +20,7 @@
 #include "gui_interaction.h"
 #include "main_window.h"
 #include "qt_text.h"
+#include "registration/ims_registration_check.h"
 #include "settings/settings_files.h"
 
 namespace kel::gui {
@@ -111,10 +112,16 @@ bool TFMain::CheckCloseUpFields() {
 bool TFMain::CheckLayoutFields() {
     switch (cmbLayout->currentIndex()) {
     case kLayoutCloseUp: return CheckCloseUpFields();
-    case kLayoutIms:
-        // The IMS registration check of the branch comes with the IMS
-        // registration dialog; until then IMS runs unchecked.
-        return true;
+    case kLayoutIms: {
+        const int branch = cmbFilial->keyValue() == 0 || !dm_.oFilial.isOpen() || dm_.oFilial.eof()
+                               ? 0
+                               : dm_.oFilial.field("filial_id").asInteger();
+        std::string message;
+        if (CheckImsRegistration(dm_, branch, message)) return true;
+        ShowAlert(dm_.ui, message, AlertKind::Information, "Atenção"_w);
+        cmdIMSClick();
+        return false;
+    }
     case kLayoutTivit: {
         InputField failed =
             CheckTivitFields(dm_.ui, fromQt(EditCidadeTivit->text()), fromQt(EditCNPJ->displayText()));

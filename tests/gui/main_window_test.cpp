@@ -606,6 +606,19 @@ TEST_F(MainWindowTest, ClosingWantsTheSiglaForCloseUpAndAsksTheAutomaticLock) {
     EXPECT_EQ(config("close", "sigla"), "SP") << "closing saves the settings";
 }
 
+TEST_F(MainWindowTest, AnIncompleteImsRegistrationStopsTheRun) {
+    settings("[exportacao]\r\ndefault=2\r\n");
+    openQuietWindow();
+    setDestination(dir.path());
+    pressOK();
+    ASSERT_EQ(robot->boxes.size(), 2u) << robot->texts().join(" | ").toStdString();
+    EXPECT_TRUE(robot->boxes[0].text.contains(q("sem código do IMS."))) << robot->boxes[0].text.toStdString();
+    EXPECT_EQ(robot->boxes[0].caption, q("Atenção"));
+    EXPECT_EQ(robot->boxes[0].icon, QMessageBox::Information);
+    EXPECT_TRUE(robot->boxes[1].text.contains(q("cadastro IMS"))) << "the registration window is offered";
+    expectIdle();
+}
+
 TEST_F(MainWindowTest, RegistrationButtonsSayTheyAreNotAvailableYet) {
     settings("");
     openQuietWindow();
