@@ -28,6 +28,15 @@ TEST(CipherText, KnownCipherAndBuiltInPassword) {
     EXPECT_EQ(CipherText("D", "0052", "K"), "\x19");  // (0x19 + 0) mod 255 = 0x19, xor 'K' (0x4B) = 0x52
 }
 
+TEST(CipherText, EveryStartByteRoundTripsEveryCharacter) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    const std::string tricky = all + "\xFF\xFF" + all + "\xFF";
+    for (unsigned start = 0; start < 256; ++start)
+        for (const char* key : {"KEL", "\x01", "ZZZZ"})
+            ASSERT_EQ(CipherText("D", EncipherWithStart(tricky, key, start), key), tricky) << start << " " << key;
+}
+
 TEST(CipherText, StartByteIsRandom) {
     std::set<std::string> seen;
     for (int i = 0; i < 40; ++i) seen.insert(CipherText("E", "x", "KEL"));

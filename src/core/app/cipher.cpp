@@ -55,21 +55,31 @@ void appendHex(std::string& out, unsigned value) {
 
 }  // namespace
 
-std::string CipherText(std::string_view direction, std::string_view text, std::string_view key) {
+std::string EncipherWithStart(std::string_view text, std::string_view key, unsigned start) {
     KeyCursor cursor(key);
     std::string out;
+    unsigned prev = start & 0xFF;
+    appendHex(out, prev);
+    for (unsigned char c : text) {
+        // The sum is taken modulo 255, except for a 255 after a 255: reduced,
+        // it would come back as 0. Unreduced it deciphers to 255 again.
+        unsigned v = (c == 255 && prev == 255) ? 255 : (c + prev) % 255;
+        v ^= cursor.next();
+        appendHex(out, v);
+        prev = v;
+    }
+    return out;
+}
+
+std::string CipherText(std::string_view direction, std::string_view text, std::string_view key) {
     if (direction == "E") {
         std::random_device seed;
         std::mt19937 rng(seed());
-        unsigned prev = std::uniform_int_distribution<unsigned>(0, 255)(rng);
-        appendHex(out, prev);
-        for (unsigned char c : text) {
-            unsigned v = (c + prev) % 255;
-            v ^= cursor.next();
-            appendHex(out, v);
-            prev = v;
-        }
-    } else if (direction == "D") {
+        return EncipherWithStart(text, key, std::uniform_int_distribution<unsigned>(0, 255)(rng));
+    }
+    std::string out;
+    if (direction == "D") {
+        KeyCursor cursor(key);
         unsigned prev = readPair(text, 0);
         std::size_t i = 3;  // 1-based position of the next pair
         do {

@@ -14,4 +14,7 @@ namespace kel {
 // throws ConversionError.
 std::string CipherText(std::string_view direction, std::string_view text, std::string_view key);
 
+// Enciphering with a chosen start byte (CipherText picks it at random).
+std::string EncipherWithStart(std::string_view text, std::string_view key, unsigned start);
+
 }  // namespace kel
