@@ -79,10 +79,26 @@ std::string PadText(std::string_view text, char pad, bool rightAlign, std::size_
     return std::string(rightAlign ? text.substr(text.size() - width) : text.substr(0, width));
 }
 
+void AppendPadded(std::string& out, std::string_view text, char pad, bool rightAlign, std::size_t width) {
+    if (text.size() >= width) {
+        out.append(rightAlign ? text.substr(text.size() - width) : text.substr(0, width));
+    } else if (rightAlign) {
+        out.append(width - text.size(), pad);
+        out.append(text);
+    } else {
+        out.append(text);
+        out.append(width - text.size(), pad);
+    }
+}
+
 std::string StripAccents(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = static_cast<char>(kAccents[static_cast<unsigned char>(c)]);
+    StripAccentsInPlace(out);
     return out;
+}
+
+void StripAccentsInPlace(std::string& text) {
+    for (char& c : text) c = static_cast<char>(kAccents[static_cast<unsigned char>(c)]);
 }
 
 std::string Trim(std::string_view text) {

@@ -23,6 +23,9 @@ bool TextInList(std::string_view text, const std::vector<std::string>& list);
 // or first `width` characters.
 std::string PadText(std::string_view text, char pad, bool rightAlign, std::size_t width);
 
+// PadText appended to `out`, without a temporary.
+void AppendPadded(std::string& out, std::string_view text, char pad, bool rightAlign, std::size_t width);
+
 inline const std::string& ChooseText(bool flag, const std::string& a, const std::string& b) {
     return flag ? a : b;
 }
@@ -30,6 +33,7 @@ inline const std::string& ChooseText(bool flag, const std::string& a, const std:
 // Accented Portuguese letters become plain ones (À..Ä -> A, ç -> c ...); every
 // other character, Å, Æ, Ø, ß and ÿ among them, stays.
 std::string StripAccents(std::string_view text);
+void StripAccentsInPlace(std::string& text);
 
 // Blanks and control characters removed at both ends / one end.
 std::string Trim(std::string_view text);

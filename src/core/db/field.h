@@ -28,6 +28,14 @@ public:
     // Integers in decimal; decimals without trailing zeros and with the
     // Brazilian decimal comma; dates as dd/mm/yyyy [hh:nn:ss]; NULL as empty.
     std::string asString() const;
+    // asString() without a copy where the text is the value as sent (texts
+    // and whole numbers); other types are written into `scratch`.
+    std::string_view text(std::string& scratch) const {
+        if (null_) return {};
+        if (type_ == ColumnType::Integer || type_ == ColumnType::Text || type_ == ColumnType::Other) return value_;
+        scratch = asString();
+        return scratch;
+    }
     // NULL reads as 0; a text must be a whole number; a decimal rounds.
     std::int32_t asInteger() const;
     std::int64_t asInt64() const;

@@ -100,6 +100,8 @@ void Query::close() {
     expectedRows_ = 0;
     streamEof_ = false;
     streamed_ = 0;
+    streamRow_ = nullptr;
+    streamLengths_ = nullptr;
 }
 
 void Query::runStatement() {
@@ -174,8 +176,8 @@ void Query::openStreaming() {
 void Query::fetchStreamRow() {
     if (streamEof_) return;
     MYSQL_ROW row = mysql_fetch_row(stream_);
-    bytes_.clear();
-    cellEnd_.clear();
+    streamRow_ = nullptr;
+    streamLengths_ = nullptr;
     if (!row) {
         streamEof_ = true;
         MYSQL* h = connection_->handle();
@@ -188,17 +190,9 @@ void Query::fetchStreamRow() {
         stream_ = nullptr;
         return;
     }
-    unsigned long* lengths = mysql_fetch_lengths(stream_);
-    std::uint64_t end = 0;
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (row[i]) {
-            bytes_.append(row[i], lengths[i]);
-            end += lengths[i];
-            cellEnd_.push_back(end);
-        } else {
-            cellEnd_.push_back(end | kNullBit);
-        }
-    }
+    // The client library keeps the row until the next fetch: it is read in place.
+    streamRow_ = row;
+    streamLengths_ = mysql_fetch_lengths(stream_);
     ++streamed_;
 }
 
@@ -265,9 +259,12 @@ int Query::columnIndex(std::string_view name) const {
 }
 
 std::pair<std::string_view, bool> Query::cell(std::int64_t row, int column) const {
-    std::size_t n = columns_.size();
-    std::size_t idx = streaming_ ? static_cast<std::size_t>(column)
-                                 : static_cast<std::size_t>(row) * n + static_cast<std::size_t>(column);
+    if (streaming_) {
+        const char* value = streamRow_[column];
+        if (!value) return {{}, true};
+        return {std::string_view(value, streamLengths_[column]), false};
+    }
+    std::size_t idx = static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(column);
     if (!edits_.empty()) {
         if (auto it = edits_.find(idx); it != edits_.end()) {
             if (!it->second) return {{}, true};
@@ -275,10 +272,9 @@ std::pair<std::string_view, bool> Query::cell(std::int64_t row, int column) cons
         }
     }
     std::uint64_t endRaw = cellEnd_[idx];
-    std::uint64_t end = endRaw & ~kNullBit;
-    std::uint64_t begin = idx == 0 || (streaming_ && column == 0) ? 0 : (cellEnd_[idx - 1] & ~kNullBit);
     if (endRaw & kNullBit) return {{}, true};
-    return {std::string_view(bytes_).substr(begin, end - begin), false};
+    std::uint64_t begin = idx == 0 ? 0 : (cellEnd_[idx - 1] & ~kNullBit);
+    return {std::string_view(bytes_).substr(begin, endRaw - begin), false};
 }
 
 Field Query::field(int index) const {

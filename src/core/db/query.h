@@ -113,8 +113,10 @@ private:
     std::int64_t rows_ = 0;
     std::unordered_map<std::uint64_t, std::optional<std::string>> edits_;
 
-    // Streamed result: the current row only.
+    // Streamed result: the current row only, in the client library's memory.
     st_mysql_res* stream_ = nullptr;
+    char** streamRow_ = nullptr;
+    unsigned long* streamLengths_ = nullptr;
     bool streamEof_ = false;
     std::int64_t streamed_ = 0;
 

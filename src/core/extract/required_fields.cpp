@@ -102,79 +102,119 @@ std::string RequiredFieldCheck::cityName(std::int64_t cidadeId) {
     return name;
 }
 
+namespace {
+
+// Keys in the order of RequiredFieldKeys().
+enum Key { kDescProd, kNomMedico, kMedCep, kNomFabr, kMedBairro, kMedFone, kCgc, kMedEndereco, kMedUf, kMedCidade };
+
+// The texts of the lines, converted once.
+struct Messages {
+    std::string noDescription = " - Produto sem descrição"_w;
+    std::string noGroup = " - Produto sem grupo";
+    std::string noManufacturer = " - Produto sem fabricante;";
+    std::string noManufacturerCnpj = " - Fabricante sem CNPJ;";
+    std::string noPrescriberName = "Nome do Medico Não Cadastrado;"_w;
+    std::string noPrescriberStreet = " - Endereco do medico não cadastrado"_w;
+    std::string noPrescriberDistrict = " - Bairro do medico não cadastrado"_w;
+    std::string noPrescriberPostcode = " - Cep do medico não cadastrado"_w;
+    std::string noPrescriberCity = " - Cidade do medico não cadastrada"_w;
+    std::string noPrescriberState = " - UF do medico não cadatrada"_w;
+    std::string noPrescriberPhone = " - Telefone do medico não cadastrado"_w;
+    std::string noCustomerName = " - Nome do Cliente não Cadastrado"_w;
+    std::string noCustomerCnpj = " - CNPJ do Cliente não Cadastrado"_w;
+    std::string noCustomerStreet = " - Endereço do Cliente não Cadastrado"_w;
+    std::string noCustomerPostcode = " - CEP do Cliente não Cadastrado"_w;
+    std::string noCustomerNumber = " - Número do Endereço do Cliente não Cadastrado"_w;
+    std::string noCustomerCity = " - Cidade do Cliente não Cadastrada"_w;
+    std::string noCustomerState = " - UF do Cliente não Cadastrada"_w;
+};
+
+const Messages& messages() {
+    static const Messages m;
+    return m;
+}
+
+}  // namespace
+
 bool RequiredFieldCheck::check(db::Query& row, DivergenceList& divergences) {
     bind(row);
+    const Messages& m = messages();
+    std::string scratch;
     auto f = [&](Col c) { return row.field(columns_[c]); };
-    auto text = [&](Col c) { return f(c).asString(); };
+    auto empty = [&](Col c) { return f(c).text(scratch).empty(); };
+    auto blank = [&](Col c) { return Trim(f(c).text(scratch)).empty(); };
+    auto required = [&](Key k) {
+        asked_[k] = true;
+        return required_[k];
+    };
 
-    std::string productLine = "Produto ID...: " + id13(f(cProdutoId));
+    std::string productLine;
     std::string manufacturerLine, customerLine, prescriberLine;
     bool failed = false;
+    auto product = [&]() -> std::string& {
+        if (productLine.empty()) productLine = "Produto ID...: " + id13(f(cProdutoId));
+        return productLine;
+    };
 
-    if (isFieldRequired("desc_prod") && text(cDescProd).empty()) {
-        productLine += " - Produto sem descrição"_w;
+    if (required(kDescProd) && empty(cDescProd)) {
+        product() += m.noDescription;
         failed = true;
     }
-    if (layout_ == kActiveIms && text(cDescGrupo).empty()) {
-        productLine += " - Produto sem grupo";
+    if (layout_ == kActiveIms && empty(cDescGrupo)) {
+        product() += m.noGroup;
         failed = true;
     }
-    const bool nomFabr = isFieldRequired("nom_fabr");
-    const bool cgc = isFieldRequired("cgc");
+    const bool nomFabr = required(kNomFabr);
+    const bool cgc = required(kCgc);
     if ((nomFabr || cgc) && f(cFabricantesId).asInteger() == 0) {
-        manufacturerLine = productLine + " - Produto sem fabricante;";
+        manufacturerLine = product() + m.noManufacturer;
         failed = true;
     }
-    if (nomFabr && text(cNomFabr).empty()) {
-        manufacturerLine = productLine + " - Produto sem fabricante;";
+    if (nomFabr && empty(cNomFabr)) {
+        manufacturerLine = product() + m.noManufacturer;
         failed = true;
     }
-    if (cgc && text(cCgc).empty()) {
+    if (cgc && empty(cCgc)) {
         if (manufacturerLine.empty()) manufacturerLine = "Fabricante ID: " + id13(f(cFabricantesId));
-        manufacturerLine += " - Fabricante sem CNPJ;";
+        manufacturerLine += m.noManufacturerCnpj;
         failed = true;
     }
 
-    const std::int32_t councilNumber = ParseInt32Or(KeepDigits(text(cCrm)), 0);
+    const std::int32_t councilNumber = ParseInt32Or(KeepDigits(f(cCrm).text(scratch)), 0);
     if (councilNumber != 0) {
-        auto prescriberHead = [&] { return "Medico ID....: " + id13(f(cMedicoId)); };
-        if (isFieldRequired("nom_medico") && text(cNomMedico).empty()) {
-            prescriberLine = prescriberHead() + "Nome do Medico Não Cadastrado;"_w;
-            failed = true;
-        }
-        auto rule = [&](const char* key, bool missing, const std::string& message) {
-            if (!isFieldRequired(key) || !missing) return;
-            if (prescriberLine.empty()) prescriberLine = prescriberHead();
+        auto rule = [&](bool missing, const std::string& message) {
+            if (!missing) return;
+            if (prescriberLine.empty()) prescriberLine = "Medico ID....: " + id13(f(cMedicoId));
             prescriberLine += message;
             failed = true;
         };
-        rule("med_endereco", text(cMedEndereco).empty(), " - Endereco do medico não cadastrado"_w);
-        rule("med_bairro", text(cMedBairro).empty(), " - Bairro do medico não cadastrado"_w);
-        rule("med_cep", text(cMedCep).empty(), " - Cep do medico não cadastrado"_w);
-        if (isFieldRequired("med_cidade"))
-            rule("med_cidade", cityName(f(cMedCidadeId).asInt64()).empty(), " - Cidade do medico não cadastrada"_w);
-        rule("med_uf", text(cMedUf).empty(), " - UF do medico não cadatrada"_w);
-        rule("med_fone", text(cMedFone).empty(), " - Telefone do medico não cadastrado"_w);
-    } else if (f(cClientesId).asInteger() != 0 && text(cFisJur) == "J" && layout_ == kActiveIms) {
-        auto blank = [&](Col c) { return Trim(text(c)).empty(); };
+        // The name's message follows the id directly.
+        if (required(kNomMedico)) rule(empty(cNomMedico), m.noPrescriberName);
+        if (required(kMedEndereco)) rule(empty(cMedEndereco), m.noPrescriberStreet);
+        if (required(kMedBairro)) rule(empty(cMedBairro), m.noPrescriberDistrict);
+        if (required(kMedCep)) rule(empty(cMedCep), m.noPrescriberPostcode);
+        if (required(kMedCidade)) rule(cityName(f(cMedCidadeId).asInt64()).empty(), m.noPrescriberCity);
+        if (required(kMedUf)) rule(empty(cMedUf), m.noPrescriberState);
+        if (required(kMedFone)) rule(empty(cMedFone), m.noPrescriberPhone);
+    } else if (layout_ == kActiveIms && f(cClientesId).asInteger() != 0 && f(cFisJur).text(scratch) == "J") {
         auto rule = [&](bool missing, const std::string& message) {
             if (!missing) return;
             if (customerLine.empty()) customerLine = "Cliente ID...: " + id13(f(cClientesId));
             customerLine += message;
             failed = true;
         };
-        rule(blank(cNomCli), " - Nome do Cliente não Cadastrado"_w);
-        rule(blank(cDoc1), " - CNPJ do Cliente não Cadastrado"_w);
-        rule(blank(cEndereco), " - Endereço do Cliente não Cadastrado"_w);
-        rule(blank(cCep) && blank(cCep2), " - CEP do Cliente não Cadastrado"_w);
-        rule(blank(cNumCli) && blank(cNumCli2), " - Número do Endereço do Cliente não Cadastrado"_w);
-        rule(Trim(cityName(f(cCidadeId).asInt64())).empty(), " - Cidade do Cliente não Cadastrada"_w);
-        rule(blank(cUf), " - UF do Cliente não Cadastrada"_w);
+        rule(blank(cNomCli), m.noCustomerName);
+        rule(blank(cDoc1), m.noCustomerCnpj);
+        rule(blank(cEndereco), m.noCustomerStreet);
+        rule(blank(cCep) && blank(cCep2), m.noCustomerPostcode);
+        rule(blank(cNumCli) && blank(cNumCli2), m.noCustomerNumber);
+        rule(Trim(cityName(f(cCidadeId).asInt64())).empty(), m.noCustomerCity);
+        rule(blank(cUf), m.noCustomerState);
     }
 
     if (!failed) return true;
-    divergences.push_back("NumLanc......: " + text(cNumlanc));
-    divergences.push_back(productLine);
+    divergences.push_back("NumLanc......: " + f(cNumlanc).asString());
+    divergences.push_back(product());
     for (const std::string* line : {&manufacturerLine, &customerLine, &prescriberLine})
         if (!line->empty()) divergences.push_back(*line);
     return layout_ == kActiveCloseUp && sendDivergent_;

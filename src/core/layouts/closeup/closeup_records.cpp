@@ -8,9 +8,20 @@ namespace kel {
 
 namespace {
 
-std::string first(const std::string& text, std::size_t n) { return text.substr(0, n); }
-std::string right0(const std::string& text, std::size_t width) { return PadText(text, '0', true, width); }
-std::string leftBlank(const std::string& text, std::size_t width) { return PadText(text, ' ', false, width); }
+std::string_view first(std::string_view text, std::size_t n) { return text.substr(0, n); }
+
+// Blanks and control characters removed at both ends, as a view.
+std::string_view trimmed(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return text.substr(b, e - b);
+}
+
+void right0(std::string& line, std::string_view text, std::size_t width) { AppendPadded(line, text, '0', true, width); }
+void leftBlank(std::string& line, std::string_view text, std::size_t width) {
+    AppendPadded(line, text, ' ', false, width);
+}
 
 }  // namespace
 
@@ -30,59 +41,61 @@ CloseUpRecordBuilder::CloseUpRecordBuilder(const db::Query& row)
 
 std::string CloseUpRecordBuilder::newLayout(const db::Query& row, const std::string& pharmacyCode,
                                             const std::string& state) const {
-    const std::string uf = first(state, 2);
+    std::string scratch;
+    const std::string_view uf = first(state, 2);
     // The sale number's first ten characters must be a number.
-    const std::string saleNumber = first(row.field(numlanc_).asString(), 10);
+    const std::string saleNumber(first(row.field(numlanc_).text(scratch), 10));
     db::Field saleField(row.columnName(numlanc_), saleNumber, false, db::ColumnType::Text);
 
     std::string line;
-    line.reserve(190);
-    line += right0(Trim(pharmacyCode), 4);
-    line += right0(row.field(codCloseup_).asString(), 4);
-    line += right0(Trim(KeepDigits(row.field(cgcFilial_).asString())), 14);
-    line += right0(first(row.field(barras_).asString(), 13), 20);
-    line += leftBlank(uf, 2);
-    line += Trim(uf) == "RJ" ? "052" : "000";
-    line += right0(first(row.field(crm_).asString(), 7), 7);
-    line += "M";
+    line.reserve(192);
+    right0(line, trimmed(pharmacyCode), 4);
+    right0(line, row.field(codCloseup_).text(scratch), 4);
+    right0(line, trimmed(KeepDigits(row.field(cgcFilial_).text(scratch))), 14);
+    right0(line, first(row.field(barras_).text(scratch), 13), 20);
+    leftBlank(line, uf, 2);
+    line += trimmed(uf) == "RJ" ? "052" : "000";
+    right0(line, first(row.field(crm_).text(scratch), 7), 7);
+    line += 'M';
     line += ZeroPadded(saleField.asInt64(), 10);
     line += FormatDateText("ddmmyyyy", row.field(dataHora_).asDateTime());
-    line += right0(row.field(quantiUni_).asString(), 6);
-    line += leftBlank(Trim(first(row.field(descProd_).asString(), 50)), 50);
-    line += leftBlank(Trim(first(row.field(nomFabr_).asString(), 50)), 50);
-    line += "M";
-    line += right0(ZeroPadded(row.field(usuarioId_).asInteger(), 10), 10);
+    right0(line, row.field(quantiUni_).text(scratch), 6);
+    leftBlank(line, trimmed(first(row.field(descProd_).text(scratch), 50)), 50);
+    leftBlank(line, trimmed(first(row.field(nomFabr_).text(scratch), 50)), 50);
+    line += 'M';
+    right0(line, ZeroPadded(row.field(usuarioId_).asInteger(), 10), 10);
     return line;
 }
 
 std::string CloseUpRecordBuilder::oldLayout(const db::Query& row, const std::string& state) const {
+    std::string scratch;
     std::string line;
-    line.reserve(159);
-    line += right0(row.field(codCloseup_).asString(), 4);
-    line += right0(first(row.field(produtoId_).asString(), 5), 5);
-    line += right0(first(row.field(barras_).asString(), 13), 13);
-    line += leftBlank(first(state, 2), 2);
-    line += right0(first(row.field(crm_).asString(), 7), 7);
-    line += "M";
-    line += leftBlank(first(row.field(nomMedico_).asString(), 30), 30);
+    line.reserve(161);
+    right0(line, row.field(codCloseup_).text(scratch), 4);
+    right0(line, first(row.field(produtoId_).text(scratch), 5), 5);
+    right0(line, first(row.field(barras_).text(scratch), 13), 13);
+    leftBlank(line, first(state, 2), 2);
+    right0(line, first(row.field(crm_).text(scratch), 7), 7);
+    line += 'M';
+    leftBlank(line, first(row.field(nomMedico_).text(scratch), 30), 30);
     line += ZeroPadded(row.field(numlanc_).asInteger(), 10);
     line += FormatDateText("ddmmyy", row.field(dataHora_).asDateTime());
-    line += right0(row.field(quantiUni_).asString(), 6);
-    line += leftBlank(first(row.field(descProd_).asString(), 40), 40);
-    line += leftBlank(first(row.field(nomFabr_).asString(), 30), 30);
-    line += "M";
-    line += leftBlank(ZeroPadded(row.field(usuarioId_).asInteger(), 4), 4);
+    right0(line, row.field(quantiUni_).text(scratch), 6);
+    leftBlank(line, first(row.field(descProd_).text(scratch), 40), 40);
+    leftBlank(line, first(row.field(nomFabr_).text(scratch), 30), 30);
+    line += 'M';
+    leftBlank(line, ZeroPadded(row.field(usuarioId_).asInteger(), 4), 4);
     return line;
 }
 
 std::string CloseUpBranchLine(const db::Query& filial) {
     std::string line;
-    line.reserve(106);
-    line += right0(filial.field("filial_id").asString(), 4);
-    line += right0(filial.field("cgc").asString(), 14);
-    line += leftBlank(filial.field("reduz").asString(), 50);
-    line += leftBlank(KeepDigits(filial.field("telefone").asString()), 30);
-    line += PadText(KeepDigits(filial.field("cep").asString()), '0', false, 8);
+    line.reserve(108);
+    right0(line, filial.field("filial_id").asString(), 4);
+    right0(line, filial.field("cgc").asString(), 14);
+    leftBlank(line, filial.field("reduz").asString(), 50);
+    leftBlank(line, KeepDigits(filial.field("telefone").asString()), 30);
+    AppendPadded(line, KeepDigits(filial.field("cep").asString()), '0', false, 8);
     return line;
 }
 
