@@ -210,9 +210,10 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
         for (; !q.eof(); q.next()) {
             if (required.check(q, divergences)) {
                 const std::string state = states.stateOf(q, enderecosCol, medUfCol);
-                const std::string record =
+                std::string record =
                     o.newCloseUpLayout ? records.newLayout(q, o.pharmacyCode, state) : records.oldLayout(q, state);
-                WriteExportLine(dm, StripAccents(record), file);
+                StripAccentsInPlace(record);
+                WriteExportLine(dm, record, file);
             } else {
                 StepMainProgress(dm, 1);
             }
