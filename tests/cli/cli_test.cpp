@@ -40,10 +40,7 @@ std::string cli() { return KEL_CLI; }
 
 class CliTest : public test::DatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        DatabaseTest::SetUpTestSuite();
-        if (test::TestServer::fromEnvironment()) database().exec(kFixture);
-    }
+    static void SetUpTestSuite() { SetUpTestSuiteWith(kFixture); }
 
     void SetUp() override {
         DatabaseTest::SetUp();

@@ -52,10 +52,7 @@ std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 class CloseUpExportTest : public test::DatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        DatabaseTest::SetUpTestSuite();
-        if (test::TestServer::fromEnvironment()) database().exec(kFixture);
-    }
+    static void SetUpTestSuite() { SetUpTestSuiteWith(kFixture); }
 
     void SetUp() override {
         DatabaseTest::SetUp();

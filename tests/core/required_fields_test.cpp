@@ -41,8 +41,7 @@ struct Case {
 class RequiredFieldsTest : public test::DatabaseTest {
 protected:
     static void SetUpTestSuite() {
-        DatabaseTest::SetUpTestSuite();
-        if (test::TestServer::fromEnvironment()) database().exec("insert into cidade (cidade_id, nome_cidade) values (10, 'Belo Horizonte')");
+        SetUpTestSuiteWith("insert into cidade (cidade_id, nome_cidade) values (10, 'Belo Horizonte')");
     }
 
     void SetUp() override {

@@ -76,11 +76,7 @@ using Row = std::tuple<int, std::string, int>;  // filial_id, numlanc, produto_i
 
 class SalesQueryTest : public test::DatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        DatabaseTest::SetUpTestSuite();
-        if (hasDatabase()) database().exec(kFixture);
-    }
-    static bool hasDatabase() { return test::TestServer::fromEnvironment().has_value(); }
+    static void SetUpTestSuite() { SetUpTestSuiteWith(kFixture); }
 
     void SetUp() override {
         DatabaseTest::SetUp();

@@ -57,10 +57,7 @@ QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class MainWindowTest : public test::GuiDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        GuiDatabaseTest::SetUpTestSuite();
-        if (test::TestServer::fromEnvironment()) database().exec(kFixture);
-    }
+    static void SetUpTestSuite() { SetUpTestSuiteWith(kFixture); }
     void SetUp() override {
         GuiDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

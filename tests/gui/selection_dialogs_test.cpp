@@ -34,10 +34,7 @@ insert into filial (filial_id, nome, cgc, escritorio, apagado) values
 
 class SelectionDialogsTest : public test::GuiDatabaseTest {
 protected:
-    static void SetUpTestSuite() {
-        GuiDatabaseTest::SetUpTestSuite();
-        if (test::TestServer::fromEnvironment()) database().exec(kFixture);
-    }
+    static void SetUpTestSuite() { SetUpTestSuiteWith(kFixture); }
     void SetUp() override {
         GuiDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

@@ -119,6 +119,11 @@ void DatabaseTest::SetUpTestSuite() {
     if (auto server = TestServer::fromEnvironment()) database_ = std::make_unique<TestDatabase>(*server);
 }
 
+void DatabaseTest::SetUpTestSuiteWith(const char* fixtureSqlUtf8) {
+    SetUpTestSuite();
+    if (database_) database_->exec(fixtureSqlUtf8);
+}
+
 void DatabaseTest::TearDownTestSuite() { database_.reset(); }
 
 void DatabaseTest::SetUp() {

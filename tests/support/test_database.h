@@ -75,6 +75,9 @@ namespace kel::test {
 class DatabaseTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
+    // For suites whose database starts with rows of their own:
+    //   static void SetUpTestSuite() { SetUpTestSuiteWith(kFixture); }
+    static void SetUpTestSuiteWith(const char* fixtureSqlUtf8);
     static void TearDownTestSuite();
     void SetUp() override;
 
