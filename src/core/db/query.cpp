@@ -217,7 +217,7 @@ bool Query::isEmpty() const {
 
 void Query::first() {
     if (streaming_) {
-        if (streamed_ > 1) throw DatabaseError("Consulta sequencial não pode voltar ao início.");
+        if (streamed_ > 1) throw DatabaseError("Consulta sequencial não pode voltar ao início."_w);
         return;
     }
     current_ = 0;
@@ -236,7 +236,7 @@ void Query::next() {
 }
 
 void Query::moveTo(std::int64_t row) {
-    if (streaming_) throw DatabaseError("Consulta sequencial não pode mudar de posição.");
+    if (streaming_) throw DatabaseError("Consulta sequencial não pode mudar de posição."_w);
     current_ = row < 0 ? 0 : (row > rows_ ? rows_ : row);
 }
 
