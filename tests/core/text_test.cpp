@@ -83,3 +83,9 @@ TEST(ChooseText, PicksByFlag) {
     EXPECT_EQ(ChooseText(true, a, b), "A");
     EXPECT_EQ(ChooseText(false, a, b), "B");
 }
+
+TEST(ReplaceText, FirstOrEveryOccurrenceCaseSensitive) {
+    EXPECT_EQ(ReplaceFirst("x.kel.kel", ".kel", ".txt"), "x.txt.kel");
+    EXPECT_EQ(ReplaceFirst("X.KEL", ".kel", ".txt"), "X.KEL");
+    EXPECT_EQ(ReplaceAll("a\r\nb\r\n", "\r\n", "\n"), "a\nb\n");
+}

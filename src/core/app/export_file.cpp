@@ -37,11 +37,6 @@ void ExportFile::writeLine(const std::string& line) {
         fail("Erro ao gravar o arquivo");
 }
 
-void ExportFile::writeRaw(const std::string& bytes) {
-    if (!file_) throw std::runtime_error("Arquivo não está aberto: "_w + path_);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("Erro ao gravar o arquivo");
-}
-
 void ExportFile::close() {
     if (!file_) return;
     std::FILE* f = file_;

@@ -19,7 +19,6 @@ public:
     // Creates (or empties) the file. Throws when it cannot.
     void create(const std::string& path);
     void writeLine(const std::string& line);    // line + CR LF
-    void writeRaw(const std::string& bytes);     // as it stands (a trailer without line end)
     // Flushes and closes; throws when the data could not be written.
     void close();
     // Closes without reporting anything (error paths).

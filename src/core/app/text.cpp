@@ -173,6 +173,11 @@ Money RoundDecimals(int decimals, Money value) {
     return Money::fromUnits((u < 0 ? -1 : 1) * q * step);
 }
 
+std::string ReplaceFirst(std::string text, std::string_view from, std::string_view to) {
+    if (auto at = text.find(from); !from.empty() && at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
     if (from.empty()) return text;
     std::size_t pos = 0;

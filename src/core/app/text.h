@@ -57,6 +57,9 @@ std::string ZeroPadded(std::int64_t value, int width);
 double RoundDecimals(int decimals, double value);
 Money RoundDecimals(int decimals, Money value);
 
+// The first occurrence of `from` replaced by `to` (case-sensitive).
+std::string ReplaceFirst(std::string text, std::string_view from, std::string_view to);
+
 // Every occurrence of `from` replaced by `to`.
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 

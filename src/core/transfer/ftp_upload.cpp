@@ -271,8 +271,7 @@ bool TEnviarFTP::SendFile(DataModule& dm, const std::string& /*noticeBody*/, con
 
     const auto slash = path.find_last_of('/');
     const std::string uploadName = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string finalName = uploadName;
-    if (auto at = finalName.find(".kel"); at != std::string::npos) finalName.replace(at, 4, ".txt");
+    const std::string finalName = ReplaceFirst(uploadName, ".kel", ".txt");
 
     const std::string error = StoreAndRename(account, path, uploadName, finalName, dm.ui);
     if (error.empty()) return true;

@@ -98,13 +98,6 @@ bool SendCloseUpFile(DataModule& dm, const std::string& body, const std::string&
     return false;
 }
 
-std::string FinalName(const std::string& path) {
-    std::string out = path;
-    auto at = out.find(".kel");
-    if (at != std::string::npos) out.replace(at, 4, ".txt");
-    return out;
-}
-
 }  // namespace
 
 std::string CheckCloseUpBranches(DataModule& dm) {
@@ -188,7 +181,7 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
     auto nameAt = [&dm](const DateTime& t) {
         return dm.request.destFolder + dm.request.closeUpSigla + FormatDateText("yymmdd_hhmmss", t) + ".kel";
     };
-    while (FileExists(FinalName(nameAt(runTime))))
+    while (FileExists(ReplaceFirst(nameAt(runTime), ".kel", ".txt")))
         runTime = runTime.addSeconds(1);
     const std::string path = nameAt(runTime);
     ExportFile file;
@@ -227,7 +220,7 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
             result = SendCloseUpFile(dm, body, path, runTime);
             if (!result) report(ExportStatus::UploadFailed);
         }
-        std::filesystem::rename(FsPath(path), FsPath(FinalName(path)));
+        std::filesystem::rename(FsPath(path), FsPath(ReplaceFirst(path, ".kel", ".txt")));
     } catch (const std::exception&) {
         file.abandon();
         DeleteFileIfExists(path);
