@@ -63,9 +63,15 @@ kel_build_dir() {
 # Configures and builds into kel_build_dir; extra arguments go to the
 # configure step (-DKEL_BUILD_TESTS=ON ...).
 kel_build() {
-  local dir
+  local dir launcher=()
   dir=$(kel_build_dir)
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  # Several checkouts of the project on one machine share compiled objects
+  # when ccache is there; it is optional.
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+  fi
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
   cmake --build "$dir"
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <filesystem>
 
 #include "app/data_module.h"
@@ -253,6 +254,62 @@ TEST_F(CloseUpExportTest, DivergentRowsAreReportedAndStillExported) {
     auto names = files(".txt");
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(dir.read("CLOSE-UP/" + names[1]), "");
+}
+
+TEST_F(CloseUpExportTest, LineBreaksStoredInTheErpNeverSplitARecord) {
+    const char* breakIn[] = {
+        "update produto set descricao = 'Agua\r\nOxigenada' where produto_id = 200",
+        "update fabricantes set descricao = 'Lab\nAcao' where fabricantes_id = 20",
+        "update medico set nome = 'Dra.\r\nAna', uf = 'r\n' where medico_id = 301",
+        "update filial set reduz = 'Sao\r\nJose' where filial_id = 3",
+    };
+    for (const char* sql : breakIn) database().exec(sql);
+    struct Restore {
+        test::TestDatabase& db;
+        ~Restore() {
+            db.exec("update produto set descricao = 'Água Oxigenada' where produto_id = 200");
+            db.exec("update fabricantes set descricao = 'Laboratório Ação' where fabricantes_id = 20");
+            db.exec("update medico set nome = 'Dra. Ana', uf = 'rj' where medico_id = 301");
+            db.exec("update filial set reduz = 'São José' where filial_id = 3");
+        }
+    } restore{database()};
+    std::vector<std::string> contents;
+    for (bool newLayout : {true, false}) {
+        dm->request.options.newCloseUpLayout = newLayout;
+        ASSERT_TRUE(ExportCloseUp(*dm, false));
+        for (const auto& name : files(".txt")) contents.push_back(dir.read("CLOSE-UP/" + name));
+        for (const auto& name : files(".txt")) std::filesystem::remove(dir.path() + "CLOSE-UP/" + name);
+        if (newLayout) contents.push_back(dir.read("CLOSE-UP/SPFilial.txt"));
+    }
+
+    // New layout, its branch file, old layout.
+    const std::size_t widths[] = {190, 106, 159};
+    ASSERT_EQ(contents.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string& content = contents[i];
+        std::size_t lines = 0;
+        for (std::size_t start = 0, end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            EXPECT_EQ(end - start, widths[i]) << content;
+            ++lines;
+        }
+        EXPECT_EQ(lines, i == 1 ? 4u : 3u);
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), static_cast<long>(lines));
+    }
+    EXPECT_NE(contents[0].find("Agua  Oxigenada"), std::string::npos);
+    EXPECT_NE(contents[1].find("Sao  Jose"), std::string::npos);
+    EXPECT_NE(contents[2].find("Dra.  Ana"), std::string::npos);
+}
+
+TEST_F(CloseUpExportTest, AKelFolderAboveTheDestinationIsLeftAlone) {
+    const std::string dest = dir.path() + ".kel/exportacao/";
+    std::filesystem::create_directories(dest);
+    dm->request.destFolder = dest;
+    ASSERT_TRUE(ExportCloseUp(*dm, false));
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dest)) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].substr(names[0].size() - 4), ".txt");
+    EXPECT_EQ(names[0].rfind("SP", 0), 0u);
 }
 
 TEST_F(CloseUpExportTest, NoticeBodyNamesTheHeadOffice) {

@@ -152,6 +152,35 @@ TEST_F(ExportRunTest, BranchOrHeadOffice) {
     EXPECT_EQ(BranchOrHeadOffice(*dm, 0), 0);
 }
 
+TEST(ExportFile, TheFinalNameAppearsOnlyWhenTheFileIsComplete) {
+    test::TempDir dir;
+    dir.write("vendas.txt", "arquivo anterior");
+    {
+        ExportFile file;
+        file.create(dir.path() + "vendas.txt");
+        file.writeLine("linha 1");
+        EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
+        EXPECT_TRUE(dir.exists(".vendas.txt.part"));
+        file.abandon();
+    }
+    EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
+    EXPECT_FALSE(dir.exists(".vendas.txt.part"));
+    {
+        ExportFile file;
+        file.create(dir.path() + "vendas.txt");
+        file.writeLine("linha 1");
+    }  // dropped unfinished, as when an exception leaves the run
+    EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
+    EXPECT_FALSE(dir.exists(".vendas.txt.part"));
+
+    ExportFile file;
+    file.create(dir.path() + "vendas.txt");
+    file.writeLine("linha 1");
+    file.close();
+    EXPECT_EQ(dir.read("vendas.txt"), "linha 1\r\n");
+    EXPECT_FALSE(dir.exists(".vendas.txt.part"));
+}
+
 TEST(SaveLinesCrLf, WritesAndReportsUnwritableFolders) {
     test::TempDir dir;
     SaveLinesCrLf(dir.path() + "log.txt", {"um", "dois"});

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "app/encoding.h"
 #include "app/platform.h"
 
@@ -23,10 +25,17 @@ void ExportFile::fail(const char* what) {
     throw std::runtime_error(std::string(what) + " " + path_ + ": " + utf8ToCp1252(reason));
 }
 
+std::string TemporaryPathFor(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + "." + path.substr(nameStart) + ".part";
+}
+
 void ExportFile::create(const std::string& path) {
     abandon();
     path_ = path;
-    file_ = std::fopen(cp1252ToUtf8(path).c_str(), "wb");
+    temporary_ = TemporaryPathFor(path);
+    file_ = std::fopen(cp1252ToUtf8(temporary_).c_str(), "wb");
     if (!file_) fail("Não foi possível criar o arquivo"_w.c_str());
     std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
 }
@@ -41,11 +50,21 @@ void ExportFile::close() {
     if (!file_) return;
     std::FILE* f = file_;
     file_ = nullptr;
-    bool ok = std::fflush(f) == 0;
-    int err = errno;
+    bool ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+    int err = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
-        errno = err ? err : errno;
+        if (err) errno = err;
+        err = errno;
+        std::remove(cp1252ToUtf8(temporary_).c_str());
+        errno = err;
+        fail("Erro ao gravar o arquivo");
+    }
+    std::error_code ec;
+    std::filesystem::rename(FsPath(temporary_), FsPath(path_), ec);
+    if (ec) {
+        std::remove(cp1252ToUtf8(temporary_).c_str());
+        errno = ec.value();
         fail("Erro ao gravar o arquivo");
     }
 }
@@ -54,6 +73,7 @@ void ExportFile::abandon() {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
+        std::remove(cp1252ToUtf8(temporary_).c_str());
     }
 }
 

@@ -2,6 +2,12 @@
 // One output text file of a run: Windows-1252 bytes, lines ended by CR LF,
 // written through a large buffer. Errors throw std::runtime_error with the
 // system's reason, for the exporter's error guard to handle.
+//
+// Every export file is written under a hidden temporary name in its own
+// folder and takes its final name only when close() succeeds, so a failed,
+// interrupted or killed run never leaves a partial file under a name a
+// collector picks up, and never destroys the complete file of an earlier run
+// before the new one is whole.
 
 #include <cstdio>
 #include <vector>
@@ -16,29 +22,40 @@ public:
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
-    // Creates (or empties) the file. Throws when it cannot.
+    // Starts the file that will be `path`. Throws when it cannot.
     void create(const std::string& path);
     void writeLine(const std::string& line);    // line + CR LF
-    // Flushes and closes; throws when the data could not be written.
+    // Flushes, syncs and gives the file its final name (replacing a file of
+    // that name); throws when the data could not be written, and then
+    // nothing is left under either name.
     void close();
-    // Closes without reporting anything (error paths).
+    // Drops the unfinished file (error paths); an earlier file of the final
+    // name is untouched.
     void abandon();
     bool isOpen() const { return file_ != nullptr; }
+    // The final name.
     const std::string& path() const { return path_; }
+    // Where the lines go until close().
+    const std::string& temporaryPath() const { return temporary_; }
 
 private:
     [[noreturn]] void fail(const char* what);
 
     std::FILE* file_ = nullptr;
     std::string path_;
+    std::string temporary_;
 };
+
+// The hidden name a file is written under until it is complete: ".NAME.part"
+// in the same folder.
+std::string TemporaryPathFor(const std::string& path);
 
 // Deletes a file if it exists; true when it is gone afterwards.
 bool DeleteFileIfExists(const std::string& path);
 bool FileExists(const std::string& path);
 
-// Writes text lines, each followed by CR LF, replacing the file. Throws
-// std::runtime_error when the file cannot be written.
+// Writes text lines, each followed by CR LF, replacing the file only once
+// all are written. Throws std::runtime_error when the file cannot be written.
 void SaveLinesCrLf(const std::string& path, const std::vector<std::string>& lines);
 
 }  // namespace kel

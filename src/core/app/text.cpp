@@ -79,18 +79,6 @@ std::string PadText(std::string_view text, char pad, bool rightAlign, std::size_
     return std::string(rightAlign ? text.substr(text.size() - width) : text.substr(0, width));
 }
 
-void AppendPadded(std::string& out, std::string_view text, char pad, bool rightAlign, std::size_t width) {
-    if (text.size() >= width) {
-        out.append(rightAlign ? text.substr(text.size() - width) : text.substr(0, width));
-    } else if (rightAlign) {
-        out.append(width - text.size(), pad);
-        out.append(text);
-    } else {
-        out.append(text);
-        out.append(width - text.size(), pad);
-    }
-}
-
 std::string StripAccents(std::string_view text) {
     std::string out(text);
     StripAccentsInPlace(out);

@@ -23,9 +23,6 @@ bool TextInList(std::string_view text, const std::vector<std::string>& list);
 // or first `width` characters.
 std::string PadText(std::string_view text, char pad, bool rightAlign, std::size_t width);
 
-// PadText appended to `out`, without a temporary.
-void AppendPadded(std::string& out, std::string_view text, char pad, bool rightAlign, std::size_t width);
-
 inline const std::string& ChooseText(bool flag, const std::string& a, const std::string& b) {
     return flag ? a : b;
 }

@@ -77,16 +77,15 @@ void WriteBranchFile(DataModule& dm) {
     for (q.first(); !q.eof(); q.next()) lines.push_back(CloseUpBranchLine(q));
     q.close();
     if (lines.empty()) return;
-    // Written aside and moved into place, so no half file ever carries the name.
-    const std::string path = Trim(dm.request.destFolder + o.sigla + "Filial" + ".txt");
-    const std::string temporary = path + ".tmp";
-    try {
-        SaveLinesCrLf(temporary, lines);
-        std::filesystem::rename(FsPath(temporary), FsPath(path));
-    } catch (...) {
-        DeleteFileIfExists(temporary);
-        throw;
-    }
+    SaveLinesCrLf(Trim(dm.request.destFolder + o.sigla + "Filial" + ".txt"), lines);
+}
+
+// The finished name: the first ".kel" of the file name becomes ".txt". Only
+// the name: a folder such as "~/.kel/" above it stays as it is.
+std::string FinishedName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + ReplaceFirst(path.substr(nameStart), ".kel", ".txt");
 }
 
 bool SendCloseUpFile(DataModule& dm, const std::string& body, const std::string& path, const DateTime& runTime) {
@@ -181,7 +180,7 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
     auto nameAt = [&dm](const DateTime& t) {
         return dm.request.destFolder + dm.request.closeUpSigla + FormatDateText("yymmdd_hhmmss", t) + ".kel";
     };
-    while (FileExists(ReplaceFirst(nameAt(runTime), ".kel", ".txt")))
+    while (FileExists(FinishedName(nameAt(runTime))))
         runTime = runTime.addSeconds(1);
     const std::string path = nameAt(runTime);
     ExportFile file;
@@ -220,7 +219,7 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
             result = SendCloseUpFile(dm, body, path, runTime);
             if (!result) report(ExportStatus::UploadFailed);
         }
-        std::filesystem::rename(FsPath(path), FsPath(ReplaceFirst(path, ".kel", ".txt")));
+        std::filesystem::rename(FsPath(path), FsPath(FinishedName(path)));
     } catch (const std::exception&) {
         file.abandon();
         DeleteFileIfExists(path);

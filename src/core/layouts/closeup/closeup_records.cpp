@@ -3,27 +3,9 @@
 #include "app/date_time.h"
 #include "app/text.h"
 #include "db/query.h"
+#include "layouts/shared/fixed_width.h"
 
 namespace kel {
-
-namespace {
-
-std::string_view first(std::string_view text, std::size_t n) { return text.substr(0, n); }
-
-// Blanks and control characters removed at both ends, as a view.
-std::string_view trimmed(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return text.substr(b, e - b);
-}
-
-void right0(std::string& line, std::string_view text, std::size_t width) { AppendPadded(line, text, '0', true, width); }
-void leftBlank(std::string& line, std::string_view text, std::size_t width) {
-    AppendPadded(line, text, ' ', false, width);
-}
-
-}  // namespace
 
 CloseUpRecordBuilder::CloseUpRecordBuilder(const db::Query& row)
     : codCloseup_(row.columnIndex("cod_closeup")),
@@ -42,28 +24,28 @@ CloseUpRecordBuilder::CloseUpRecordBuilder(const db::Query& row)
 std::string CloseUpRecordBuilder::newLayout(const db::Query& row, const std::string& pharmacyCode,
                                             const std::string& state) const {
     std::string scratch;
-    const std::string_view uf = first(state, 2);
+    const std::string_view uf = FirstChars(state, 2);
     // The sale number's first ten characters must be a number.
-    const std::string saleNumber(first(row.field(numlanc_).text(scratch), 10));
+    const std::string saleNumber(FirstChars(row.field(numlanc_).text(scratch), 10));
     db::Field saleField(row.columnName(numlanc_), saleNumber, false, db::ColumnType::Text);
 
     std::string line;
     line.reserve(192);
-    right0(line, trimmed(pharmacyCode), 4);
-    right0(line, row.field(codCloseup_).text(scratch), 4);
-    right0(line, trimmed(KeepDigits(row.field(cgcFilial_).text(scratch))), 14);
-    right0(line, first(row.field(barras_).text(scratch), 13), 20);
-    leftBlank(line, uf, 2);
-    line += trimmed(uf) == "RJ" ? "052" : "000";
-    right0(line, first(row.field(crm_).text(scratch), 7), 7);
+    AppendZeros(line, TrimmedView(pharmacyCode), 4);
+    AppendZeros(line, row.field(codCloseup_).text(scratch), 4);
+    AppendZeros(line, TrimmedView(KeepDigits(row.field(cgcFilial_).text(scratch))), 14);
+    AppendZeros(line, FirstChars(row.field(barras_).text(scratch), 13), 20);
+    AppendBlanks(line, uf, 2);
+    line += TrimmedView(uf) == "RJ" ? "052" : "000";
+    AppendZeros(line, FirstChars(row.field(crm_).text(scratch), 7), 7);
     line += 'M';
     line += ZeroPadded(saleField.asInt64(), 10);
     line += FormatDateText("ddmmyyyy", row.field(dataHora_).asDateTime());
-    right0(line, row.field(quantiUni_).text(scratch), 6);
-    leftBlank(line, trimmed(first(row.field(descProd_).text(scratch), 50)), 50);
-    leftBlank(line, trimmed(first(row.field(nomFabr_).text(scratch), 50)), 50);
+    AppendZeros(line, row.field(quantiUni_).text(scratch), 6);
+    AppendBlanks(line, TrimmedView(FirstChars(row.field(descProd_).text(scratch), 50)), 50);
+    AppendBlanks(line, TrimmedView(FirstChars(row.field(nomFabr_).text(scratch), 50)), 50);
     line += 'M';
-    right0(line, ZeroPadded(row.field(usuarioId_).asInteger(), 10), 10);
+    AppendZeros(line, ZeroPadded(row.field(usuarioId_).asInteger(), 10), 10);
     return line;
 }
 
@@ -71,31 +53,31 @@ std::string CloseUpRecordBuilder::oldLayout(const db::Query& row, const std::str
     std::string scratch;
     std::string line;
     line.reserve(161);
-    right0(line, row.field(codCloseup_).text(scratch), 4);
-    right0(line, first(row.field(produtoId_).text(scratch), 5), 5);
-    right0(line, first(row.field(barras_).text(scratch), 13), 13);
-    leftBlank(line, first(state, 2), 2);
-    right0(line, first(row.field(crm_).text(scratch), 7), 7);
+    AppendZeros(line, row.field(codCloseup_).text(scratch), 4);
+    AppendZeros(line, FirstChars(row.field(produtoId_).text(scratch), 5), 5);
+    AppendZeros(line, FirstChars(row.field(barras_).text(scratch), 13), 13);
+    AppendBlanks(line, FirstChars(state, 2), 2);
+    AppendZeros(line, FirstChars(row.field(crm_).text(scratch), 7), 7);
     line += 'M';
-    leftBlank(line, first(row.field(nomMedico_).text(scratch), 30), 30);
+    AppendBlanks(line, FirstChars(row.field(nomMedico_).text(scratch), 30), 30);
     line += ZeroPadded(row.field(numlanc_).asInteger(), 10);
     line += FormatDateText("ddmmyy", row.field(dataHora_).asDateTime());
-    right0(line, row.field(quantiUni_).text(scratch), 6);
-    leftBlank(line, first(row.field(descProd_).text(scratch), 40), 40);
-    leftBlank(line, first(row.field(nomFabr_).text(scratch), 30), 30);
+    AppendZeros(line, row.field(quantiUni_).text(scratch), 6);
+    AppendBlanks(line, FirstChars(row.field(descProd_).text(scratch), 40), 40);
+    AppendBlanks(line, FirstChars(row.field(nomFabr_).text(scratch), 30), 30);
     line += 'M';
-    leftBlank(line, ZeroPadded(row.field(usuarioId_).asInteger(), 4), 4);
+    AppendBlanks(line, ZeroPadded(row.field(usuarioId_).asInteger(), 4), 4);
     return line;
 }
 
 std::string CloseUpBranchLine(const db::Query& filial) {
     std::string line;
     line.reserve(108);
-    right0(line, filial.field("filial_id").asString(), 4);
-    right0(line, filial.field("cgc").asString(), 14);
-    leftBlank(line, filial.field("reduz").asString(), 50);
-    leftBlank(line, KeepDigits(filial.field("telefone").asString()), 30);
-    AppendPadded(line, KeepDigits(filial.field("cep").asString()), '0', false, 8);
+    AppendZeros(line, filial.field("filial_id").asString(), 4);
+    AppendZeros(line, filial.field("cgc").asString(), 14);
+    AppendBlanks(line, filial.field("reduz").asString(), 50);
+    AppendBlanks(line, KeepDigits(filial.field("telefone").asString()), 30);
+    AppendFilled(line, KeepDigits(filial.field("cep").asString()), '0', false, 8);
     return line;
 }
 
