@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/encoding.h"
 #include "app/errors.h"
 #include "db/connection.h"
@@ -108,6 +110,70 @@ TEST_F(ConnectionTest, FailuresCarryTheServersText) {
         EXPECT_NE(std::string(e.what()).find("SQL syntax"), std::string::npos) << e.what();
         EXPECT_EQ(e.code(), 1064u);
     }
+}
+
+namespace {
+
+// The idle time after which a session is checked, for one test.
+struct IdleCheckAfter {
+    explicit IdleCheckAfter(std::chrono::milliseconds idle) : saved(db::Connection::idleCheckAfter()) {
+        db::Connection::setIdleCheckAfter(idle);
+    }
+    ~IdleCheckAfter() { db::Connection::setIdleCheckAfter(saved); }
+    std::chrono::milliseconds saved;
+};
+
+std::int64_t SessionValue(db::Connection& c, const std::string& expression) {
+    db::Query q(c);
+    q.setSql("select " + expression);
+    q.open();
+    return q.field(0).asInt64();
+}
+
+}  // namespace
+
+TEST_F(ConnectionTest, ASessionTheServerEndedIsReopenedWithItsSetupBeforeTheNextStatement) {
+    // Idle long enough to be checked (every statement here), or not idle at
+    // all: then the failed statement makes the next one check.
+    for (auto idle : {std::chrono::milliseconds(0), std::chrono::milliseconds(3600000)}) {
+        SCOPED_TRACE(idle.count());
+        IdleCheckAfter check(idle);
+        db::ConnectionParams params = database().params();
+        params.sessionSetup = {"SET SESSION net_write_timeout = 1234"};
+        db::Connection c;
+        c.open(params);
+        const std::int64_t first = SessionValue(c, "connection_id()");
+        ASSERT_EQ(database().killSessions(), 1);
+
+        if (idle.count() > 0) EXPECT_THROW(SessionValue(c, "1"), DatabaseError);
+        EXPECT_NE(SessionValue(c, "connection_id()"), first);
+        EXPECT_EQ(SessionValue(c, "@@SESSION.net_write_timeout"), 1234) << "the setup runs again";
+        db::Query mode(c);
+        mode.setSql("select @@SESSION.sql_mode");
+        mode.open();
+        EXPECT_EQ(mode.field(0).asString().find("ONLY_FULL_GROUP_BY"), std::string::npos);
+        EXPECT_NO_THROW(c.execute("insert into cidade (cidade_id, nome_cidade) values (9100, 'x')"));
+        c.execute("delete from cidade where cidade_id = 9100");
+    }
+}
+
+TEST_F(ConnectionTest, OnlyADroppedSessionIsReopened) {
+    IdleCheckAfter check(std::chrono::milliseconds(0));
+    db::Connection c;
+    EXPECT_FALSE(c.reopenIfDropped()) << "never opened";
+    c.open(database().params());
+    const std::int64_t id = SessionValue(c, "connection_id()");
+    EXPECT_FALSE(c.reopenIfDropped()) << "alive";
+    EXPECT_EQ(SessionValue(c, "connection_id()"), id);
+    database().killSessions();
+    EXPECT_TRUE(c.reopenIfDropped());
+    EXPECT_FALSE(c.reopenIfDropped());
+
+    // Closed by the program: it stays closed.
+    c.close();
+    EXPECT_FALSE(c.reopenIfDropped());
+    EXPECT_THROW(c.execute("select 1"), DatabaseError);
+    EXPECT_FALSE(c.isOpen());
 }
 
 TEST(ConnectionUnreachable, RefusedPortFailsQuickly) {

@@ -102,6 +102,56 @@ TEST_F(DataModuleTest, ConnectionFailuresShowOneErrorBoxWithHostAndDatabase) {
     EXPECT_EQ(dm.request.codFisica, 8);
 }
 
+TEST_F(DataModuleTest, SessionsDroppedWhileIdleAreReopenedAndAServerAwayIsReportedAtEachTry) {
+    // A database of its own, which can go away and come back.
+    const std::string name = database().name() + "_idle";
+    const auto server = database().server();
+    database().exec("CREATE DATABASE " + name);
+    dir.write("sistema_kel.ini", "[ip]\r\ndatabase=" + name + "\r\nlocal=" + server.host + ":" +
+                                     std::to_string(server.port) + "\r\nsenha=" +
+                                     CipherText("E", server.password, "KEL") + "\r\n");
+    auto sessionId = [](db::Connection& c) {
+        db::Query q(c);
+        q.setSql("select connection_id(), @@SESSION.net_write_timeout");
+        q.open();
+        return std::pair{q.field(0).asInt64(), q.field(1).asInt64()};
+    };
+    {
+        DataModule dm(dir.path(), ui);
+        ASSERT_TRUE(dm.connectDatabase());
+        const auto mainBefore = sessionId(dm.connection);
+        const auto streamBefore = sessionId(dm.streamConnection());
+        EXPECT_TRUE(dm.reopenDroppedSessions()) << "both alive";
+        EXPECT_EQ(sessionId(dm.connection), mainBefore);
+        EXPECT_EQ(sessionId(dm.streamConnection()), streamBefore);
+
+        ASSERT_EQ(database().killSessions(name), 2);
+        EXPECT_TRUE(dm.reopenDroppedSessions());
+        EXPECT_TRUE(ui.messages.empty()) << ui.messageTexts()[0];
+        EXPECT_NE(sessionId(dm.connection).first, mainBefore.first);
+        const auto streamAfter = sessionId(dm.streamConnection());
+        EXPECT_NE(streamAfter.first, streamBefore.first);
+        EXPECT_EQ(streamAfter.second, 28800) << "the stream keeps its long write timeout";
+
+        // The server stays away (here: the database is gone) for two tries.
+        database().killSessions(name);
+        database().exec("DROP DATABASE " + name);
+        EXPECT_FALSE(dm.reopenDroppedSessions());
+        EXPECT_FALSE(dm.reopenDroppedSessions());
+        ASSERT_EQ(ui.messages.size(), 2u);
+        for (const auto& m : ui.messages) {
+            EXPECT_EQ(m.caption, "Erro");
+            EXPECT_EQ(m.text, "Erro ao tentar conectar no banco de dados.\rVerifique as configurações de conexão.\r"_w +
+                                  "Host: " + server.host + ":" + std::to_string(server.port) + " - Banco: " + name);
+        }
+        database().exec("CREATE DATABASE " + name);
+        EXPECT_TRUE(dm.reopenDroppedSessions()) << "back";
+        EXPECT_NO_THROW(dm.connection.execute("select 1"));
+        EXPECT_NO_THROW(dm.streamConnection().execute("select 1"));
+    }
+    database().exec("DROP DATABASE " + name);
+}
+
 TEST_F(DataModuleTest, BrokenPasswordIsReportedWithoutConnecting) {
     for (const char* senha : {"ZZ", "1", "", "12XY34"}) {
         ScriptedInteraction box;

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "app/cipher.h"
 #include "app/encoding.h"
@@ -105,6 +107,26 @@ void TestDatabase::truncateAll() {
     std::vector<std::string> names;
     for (; !tables.eof(); tables.next()) names.push_back(tables.field(0).asString());
     for (const auto& t : names) connection_.execute("TRUNCATE TABLE " + t);
+}
+
+int TestDatabase::killSessions(const std::string& database) {
+    db::Query sessions(connection_);
+    sessions.setSql("select id from information_schema.processlist where db = " +
+                    connection_.quote(database.empty() ? name_ : database) + " and id <> connection_id()");
+    sessions.open();
+    std::vector<std::string> ids;
+    for (; !sessions.eof(); sessions.next()) ids.push_back(sessions.field(0).asString());
+    for (const auto& id : ids) connection_.execute("KILL " + id);
+    // KILL returns before the sessions are gone: wait until the server has ended them.
+    for (int tries = 0; tries < 500 && !ids.empty(); ++tries) {
+        std::string list;
+        for (const auto& id : ids) list += (list.empty() ? "" : ",") + id;
+        sessions.setSql("select count(*) from information_schema.processlist where id in (" + list + ")");
+        sessions.open();
+        if (sessions.field(0).asInteger() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return static_cast<int>(ids.size());
 }
 
 void TestDatabase::writeSystemIni(const std::string& folder, const std::string& extra) const {

@@ -40,6 +40,10 @@ public:
     void exec(const std::string& sqlUtf8);
     // Empties every table.
     void truncateAll();
+    // Ends, from the server's side, every session on `database` (this
+    // suite's by default) but the fixture's own: what the server does to a
+    // session left idle past its wait_timeout. Returns how many it ended.
+    int killSessions(const std::string& database = {});
 
     // sistema_kel.ini for this database in `folder` (with its enciphered
     // password); `extra` is appended as it stands.

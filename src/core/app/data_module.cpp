@@ -51,12 +51,35 @@ DataModule::~DataModule() {
 
 db::Connection& DataModule::streamConnection() {
     if (!stream_.isOpen()) {
-        stream_.open(connection.params());
+        db::ConnectionParams params = connection.params();
+        params.sessionSetup.clear();
         // A message box may hold the reading of the rows for a long while
         // (the user is away); the server must not give up on the session.
-        stream_.execute("SET SESSION net_write_timeout = 28800");
+        // Part of the parameters, so a reopened session gets it too.
+        params.sessionSetup.push_back("SET SESSION net_write_timeout = 28800");
+        stream_.open(params);
     }
     return stream_;
+}
+
+bool DataModule::reopenDroppedSessions() {
+    // Between runs nothing reads the export result; one that an aborted run
+    // left half read would keep its session busy and make it look dropped.
+    oConsulta.close();
+    try {
+        connection.reopenIfDropped();
+        stream_.reopenIfDropped();
+        return true;
+    } catch (const DatabaseError& e) {
+        lastServerError_ = e.what();
+        ShowAlert(ui, connectionErrorText(), AlertKind::Error, "Erro");
+        return false;
+    }
+}
+
+std::string DataModule::connectionErrorText() const {
+    return "Erro ao tentar conectar no banco de dados."_w + "\r" + "Verifique as configurações de conexão."_w + "\r" +
+           "Host: " + system_.host + " - Banco: " + system_.database;
 }
 
 bool DataModule::create() {
@@ -94,8 +117,7 @@ bool DataModule::connectDatabase() {
         connection.open(params);
         return true;
     } catch (const DatabaseError& e) {
-        lastError_ = "Erro ao tentar conectar no banco de dados."_w + "\r" + "Verifique as configurações de conexão."_w +
-                     "\r" + "Host: " + system_.host + " - Banco: " + system_.database;
+        lastError_ = connectionErrorText();
         lastServerError_ = e.what();
         ShowAlert(ui, lastError_, AlertKind::Error, "Erro");
         return false;

@@ -41,6 +41,12 @@ public:
     // Opened on first use; throws DatabaseError when it cannot connect.
     db::Connection& streamConnection();
 
+    // Before an unattended run: both sessions are checked and those the
+    // server dropped while the program sat idle are opened again. False,
+    // after the connection error box, when the server cannot be reached;
+    // the next call tries again.
+    bool reopenDroppedSessions();
+
     const std::string& appFolder() const { return request.appFolder; }
     const SystemSettings& systemSettings() const { return system_; }
     const std::string& cipherKey() const { return system_.cipherKey; }
@@ -68,6 +74,8 @@ public:
     db::Query QCodigoIMS;
 
 private:
+    std::string connectionErrorText() const;
+
     SystemSettings system_;
     db::Connection stream_;
     std::string lastError_;

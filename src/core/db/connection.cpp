@@ -1,6 +1,8 @@
 #include "db/connection.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <charconv>
 #include <sstream>
@@ -44,6 +46,10 @@ Connection::Connection() = default;
 Connection::~Connection() { close(); }
 
 void Connection::throwLastError() const {
+    if (handle_) {
+        const unsigned code = mysql_errno(handle_);
+        if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == ER_CONNECTION_KILLED) suspect_ = true;
+    }
     throw DatabaseError(handle_ ? mysql_error(handle_) : "no connection", handle_ ? mysql_errno(handle_) : 0);
 }
 
@@ -81,13 +87,17 @@ void Connection::open(const ConnectionParams& params) {
             kept += (kept.empty() ? "" : ",") + item;
         }
         execute("SET SESSION sql_mode = '" + escape(kept) + "'");
+        for (const auto& statement : params.sessionSetup) execute(statement);
     } catch (...) {
         close();
         throw;
     }
+    reopenable_ = true;
+    lastStatement_ = std::chrono::steady_clock::now();
 }
 
 void Connection::close() {
+    reopenable_ = false;
     if (handle_) {
         mysql_close(handle_);
         handle_ = nullptr;
@@ -95,6 +105,7 @@ void Connection::close() {
 }
 
 void Connection::execute(std::string_view sql) {
+    beforeStatement();
     if (!handle_) throw DatabaseError("Sem conexão com o banco de dados."_w);
     if (mysql_real_query(handle_, sql.data(), sql.size()) != 0) throwLastError();
     // A statement that unexpectedly returns rows must not leave them pending.
@@ -112,6 +123,40 @@ std::string Connection::escape(std::string_view text) const {
     }
     out.resize(n);
     return out;
+}
+
+namespace {
+// Long enough that the rows of a run never trigger a check, short enough
+// for servers configured with a small wait_timeout.
+std::chrono::milliseconds idleCheck{30000};
+}  // namespace
+
+std::chrono::milliseconds Connection::idleCheckAfter() { return idleCheck; }
+void Connection::setIdleCheckAfter(std::chrono::milliseconds idle) { idleCheck = idle; }
+
+bool Connection::reopenIfDropped() {
+    if (!reopenable_) return false;
+    // Without automatic reconnection (the library's default) a ping fails
+    // once the server has closed the session.
+    if (handle_ && mysql_ping(handle_) == 0) return false;
+    const ConnectionParams params = params_;
+    try {
+        open(params);
+    } catch (...) {
+        reopenable_ = true;  // still wanted: the next statement tries again
+        throw;
+    }
+    return true;
+}
+
+void Connection::beforeStatement() {
+    const auto now = std::chrono::steady_clock::now();
+    const bool idle = now - lastStatement_ >= idleCheck || suspect_;
+    lastStatement_ = now;
+    suspect_ = false;
+    // A session whose reopening failed is tried again at once: the user may
+    // press OK again as soon as the server is back.
+    if (idle || (!handle_ && reopenable_)) reopenIfDropped();
 }
 
 }  // namespace kel::db

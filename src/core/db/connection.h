@@ -2,9 +2,11 @@
 // The one connection to the ERP's MariaDB/MySQL server (libmariadb). Texts
 // travel as latin1, which the server treats as Windows-1252, byte for byte.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct st_mysql;
 
@@ -16,6 +18,9 @@ struct ConnectionParams {
     std::string user = "root";
     std::string password;
     std::string database;
+    // Statements run on every opening, reopenings included, after the
+    // session is prepared (settings of the session beyond the defaults).
+    std::vector<std::string> sessionSetup;
 };
 
 // "host", "host:port" or "[ipv6]:port"; a missing port gives `defaultPort`.
@@ -33,8 +38,24 @@ public:
     // ONLY_FULL_GROUP_BY and ANSI_QUOTES). Throws DatabaseError with the
     // client's or server's text.
     void open(const ConnectionParams& params);
+    // Closing on purpose: the session is not reopened before later statements.
     void close();
     bool isOpen() const { return handle_ != nullptr; }
+
+    // The window waits days between runs; the server drops a session idle
+    // longer than its wait_timeout (8 hours by default), and restarts drop
+    // all. When the server no longer answers this session (or an earlier
+    // reopening failed), it is opened again with the same parameters. True
+    // when it was reopened; throws DatabaseError when the server cannot be
+    // reached (the next call tries again). A connection never opened, or
+    // closed on purpose, is left as it is.
+    bool reopenIfDropped();
+    // Called before each statement: after at least idleCheckAfter() without
+    // one, the session is checked as above first, so a run's statements pay
+    // nothing and the first one after a long pause still finds a session.
+    void beforeStatement();
+    static std::chrono::milliseconds idleCheckAfter();
+    static void setIdleCheckAfter(std::chrono::milliseconds idle);
     const ConnectionParams& params() const { return params_; }
 
     // Runs a statement that returns no rows. Throws DatabaseError.
@@ -53,6 +74,10 @@ public:
 private:
     st_mysql* handle_ = nullptr;
     ConnectionParams params_;
+    bool reopenable_ = false;
+    // A statement failed because the server went away: check before the next.
+    mutable bool suspect_ = false;
+    std::chrono::steady_clock::time_point lastStatement_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace kel::db

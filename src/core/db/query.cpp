@@ -108,6 +108,7 @@ void Query::runStatement() {
     static std::uint64_t openings = 0;
     close();
     generation_ = ++openings;
+    connection_->beforeStatement();
     MYSQL* h = connection_->handle();
     if (!h) throw DatabaseError("Sem conexão com o banco de dados."_w);
     if (mysql_real_query(h, sql_.data(), sql_.size()) != 0) connection_->throwLastError();
