@@ -397,4 +397,6 @@ void TFMain::cmdIMSClick() {
 
 std::string TFMain::layoutText() const { return fromQt(cmbLayout->currentText()); }
 
+int TFMain::layoutIndex() const { return cmbLayout->currentIndex(); }
+
 }  // namespace kel::gui

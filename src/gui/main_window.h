@@ -66,6 +66,10 @@ public:
 
     // True from the moment OK disabled the buttons until it enabled them.
     bool isRunning() const { return running_; }
+    // The hourly check's weeks are guarded as runs too.
+    void setRunning(bool running) { running_ = running; }
+    // The chosen layout (cmbLayout's index).
+    int layoutIndex() const;
 
     bool SendToFebrafar = false;
     bool AutoStart = true;

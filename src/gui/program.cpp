@@ -6,6 +6,7 @@
 
 #include "app/data_module.h"
 #include "app/platform.h"
+#include "automatic_mode.h"
 #include "gui_interaction.h"
 #include "main_window.h"
 #include "qt_text.h"
@@ -59,7 +60,9 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     // The autostart entry gets the settings folder as an absolute path, so
     // the session starts the program on the same settings.
     std::string configDir = ConfigDirArgument(arguments).empty() ? std::string() : utf8ToCp1252(*folder);
-    TFMain window(dataModule, interaction, configDir);
+    AutomaticMode automaticMode(dataModule, interaction);
+    TFMain window(dataModule, interaction, configDir, automaticMode.hooks());
+    automaticMode.attach(window);
     window.show();
     return app.exec();
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "app/cipher.h"
 #include "app/data_module.h"
 #include "app/maker.h"
+#include "admin_password_dialog.h"
+#include "automatic_mode.h"
 #include "branch_selection_dialog.h"
 #include "config_dialog.h"
 #include "error_log_window.h"
@@ -122,6 +125,19 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(&dialog, "cmbLayoutChange");
         snap(&dialog, "config-tivit");
         dialog.hide();
+    }
+
+    {
+        TFSenhaAdm password(interaction, dm.systemSettings().adminPasswordPrefix, DateTime::today());
+        password.findChild<QLineEdit*>("EditSenha")->setText("1234");
+        snap(&password, "senha-administrador");
+        password.hide();
+
+        // The notification-area icon's menu, as it pops up.
+        AutomaticMode mode(dm, interaction);
+        mode.PopupMenu->popup(QPoint(40, 40));
+        snap(mode.PopupMenu, "menu-bandeja");
+        mode.PopupMenu->hide();
     }
 
     TFLog log({"NumLanc......: 104233",

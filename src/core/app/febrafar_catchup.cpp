@@ -6,15 +6,26 @@
 
 namespace kel {
 
+namespace {
+
+bool WeekHasEnded(const DateTime& firstDay, const DateTime& today) {
+    return firstDay.addDays(6) <= today.date().addDays(-1);
+}
+
+}  // namespace
+
+bool FebrafarWeekPending(const std::string& appFolder, const DateTime& today) {
+    return WeekHasEnded(LoadLastSendDate(appFolder, today.date()).date(), today);
+}
+
 CatchUpOutcome RunFebrafarCatchUp(DataModule& dm, bool closeUpLayout, bool sendToFebrafar, const DateTime& today,
                                   const std::function<void(const DateTime&, const DateTime&)>& fillRequest,
                                   const std::function<void()>& clearRequest) {
     CatchUpOutcome outcome;
     outcome.modeOn = closeUpLayout && sendToFebrafar;
     if (!outcome.modeOn) return outcome;
-    const DateTime yesterday = today.date().addDays(-1);
     DateTime week = LoadLastSendDate(dm.appFolder(), today.date()).date();
-    while (week.addDays(6) <= yesterday) {
+    while (WeekHasEnded(week, today)) {
         const DateTime keepFirst = dm.request.firstDay, keepLast = dm.request.lastDay;
         fillRequest(week, week.addDays(6));
         ExportStatus status = ExportStatus::Failed;

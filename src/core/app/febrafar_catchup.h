@@ -5,6 +5,7 @@
 // was sent, so a failed week is tried again at the next check.
 
 #include <functional>
+#include <string>
 
 #include "app/date_time.h"
 #include "app/export_dispatch.h"
@@ -19,6 +20,10 @@ struct CatchUpOutcome {
     bool stoppedOnFailure = false;
     ExportStatus lastStatus = ExportStatus::Written;  // of the week that stopped the loop
 };
+
+// Whether the week starting at close/data_ult_envio has ended before
+// `today`, so that a check has something to send.
+bool FebrafarWeekPending(const std::string& appFolder, const DateTime& today);
 
 // `fillRequest(first, last)` fills dm.request for a Close-Up run of those
 // days as the window does with both date pickers set to them; `clearRequest`

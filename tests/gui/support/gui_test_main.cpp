@@ -19,6 +19,8 @@ QtMessageHandler defaultHandler = nullptr;
 // says nothing about the program.
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    // Nor does its missing notification area, which the tray icon looks for.
+    if (message.contains(QLatin1String("systemTrayWindowChanged"))) return;
     if (defaultHandler) defaultHandler(type, context, message);
 }
 
