@@ -74,8 +74,8 @@ ao FTP da FEBRAFAR. Traz a janela (geracao-arquivos), a linha de comando
 (geracao-arquivos-cli) e um temporizador systemd, desligado, para o envio
 semanal sem janela.")
 # The libraries the executables link against (Qt 6 Widgets, libmariadb,
-# libcurl, fmt, the C++ runtime) come from dpkg-shlibdeps with the versions
-# of the build machine. The window also needs a Qt platform plugin, which no
+# libcurl, SimpleIni, the C++ runtime) come from dpkg-shlibdeps with the
+# versions of the build machine. The window also needs a Qt platform plugin, which no
 # library names; xdg-open opens the daily listing and rar packs the IMS month.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET geracao-arquivos)

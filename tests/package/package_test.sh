@@ -80,6 +80,11 @@ for f in "${shipped[@]}"; do
   [[ -f $root/$f ]] || fail "the package lacks /$f"
 done
 
+# Installed executables carry no debug information (the build's do).
+for exe in "$root"/usr/bin/*; do
+  readelf -S "$exe" | grep -q '\.debug_info' && fail "$(basename "$exe") is not stripped"
+done
+
 # ------------------------------------------------------------ running the installed command line
 cli=$root/usr/bin/geracao-arquivos-cli
 expect_eq "--version" "$version" "$("$cli" --version 2>&1)"
@@ -186,14 +191,13 @@ expect_eq "service ExecStart" "ExecStart=/usr/bin/geracao-arquivos-cli --config-
 expect_eq "timer OnCalendar" "OnCalendar=hourly" "$(grep '^OnCalendar=' "$timer")"
 expect_eq "timer WantedBy" "WantedBy=timers.target" "$(grep '^WantedBy=' "$timer")"
 if command -v systemd-analyze >/dev/null; then
-  # An instance for one settings folder, checked against the scratch root,
-  # where the ExecStart program exists.
+  # An instance for one settings folder, checked against this machine's
+  # units; its ExecStart points into the scratch root, where the program is.
   instance=$(systemd-escape --path /etc/geracao-arquivos)
-  cp "$service" "$units/geracao-arquivos-febrafar@$instance.service"
-  cp "$timer" "$units/geracao-arquivos-febrafar@$instance.timer"
-  if ! SYSTEMD_LOG_LEVEL=warning systemd-analyze verify --root="$root" --man=no \
-    "$units/geracao-arquivos-febrafar@$instance.timer" "$units/geracao-arquivos-febrafar@$instance.service" \
-    >"$work/verify.log" 2>&1; then
+  mkdir -p "$work/units"
+  sed "s|/usr/bin/geracao-arquivos-cli|$cli|" "$service" >"$work/units/geracao-arquivos-febrafar@$instance.service"
+  cp "$timer" "$work/units/geracao-arquivos-febrafar@$instance.timer"
+  if ! SYSTEMD_LOG_LEVEL=warning systemd-analyze verify --man=no "$work"/units/* >"$work/verify.log" 2>&1; then
     fail "systemd-analyze verify: $(cat "$work/verify.log")"
   fi
 fi
