@@ -6,12 +6,13 @@
 # declared dependency, the menu entry, icon and man pages are sound, and the
 # systemd units call the installed program and stay off.
 #
-#   package_test.sh CPackConfig.cmake VERSION gui|nogui
+#   package_test.sh CPACK CPackConfig.cmake VERSION gui|nogui
 set -uo pipefail
 
-config=$1
-version=$2
-with_gui=$3
+cpack=$1
+config=$2
+version=$3
+with_gui=$4
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kel-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -27,7 +28,7 @@ expect_eq() {
 }
 
 # ------------------------------------------------------------ the package
-if ! cpack --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+if ! "$cpack" --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
   echo "FAIL: cpack could not build the package" >&2
   exit 1
