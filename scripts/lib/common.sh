@@ -6,6 +6,7 @@ KEL_PACKAGES=(
   cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev
   libmariadb-dev mariadb-server mariadb-client libcurl4-openssl-dev
   libsimpleini-dev libcli11-dev libfmt-dev python3-pyftpdlib xvfb xauth
+  dpkg-dev desktop-file-utils  # the Debian package: its dependencies and its test
 )
 
 _kel_missing_packages() {

@@ -16,6 +16,7 @@
 #include "db/query.h"
 #include "registration/ims_registration_check.h"
 #include "settings/settings_files.h"
+#include "settings/settings_folder.h"
 
 namespace kel::cli {
 
@@ -23,12 +24,7 @@ using namespace kel::literals;
 
 namespace {
 
-std::string settingsFolder(const GlobalOptions& g) {
-    if (g.configDir.empty()) return ExecutableFolder();
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(g.configDir, ec);
-    return WithTrailingSlash(utf8ToCp1252(ec ? g.configDir : absolute.string()));
-}
+std::string settingsFolder(const GlobalOptions& g) { return PrepareSettingsFolder(g.configDir).path; }
 
 std::optional<DateTime> parseDate(const std::string& text) {
     if (text.size() == 10 && text[4] == '-') {
@@ -355,6 +351,15 @@ int RunEncipher(const GlobalOptions& g) {
     const SystemSettings system = LoadSystemSettings(settingsFolder(g));
     std::cout << CipherText("E", utf8ToCp1252(password), system.cipherKey) << std::endl;
     return kExitWritten;
+}
+
+int RunConfigPath(const GlobalOptions& g) {
+    std::string folder = settingsFolder(g);
+    // Printed as the file system names it and without the final "/", so a
+    // script can use it as it is: cp sistema_kel.ini "$(geracao-arquivos-cli config-path)".
+    if (folder.size() > 1) folder.pop_back();
+    std::cout << FsPath(folder).string() << std::endl;
+    return 0;
 }
 
 }  // namespace kel::cli

@@ -16,7 +16,7 @@ enum ExitStatus : int {
 };
 
 struct GlobalOptions {
-    std::string configDir;   // UTF-8; empty: the executable's folder
+    std::string configDir;   // UTF-8; empty: the folder PrepareSettingsFolder chooses
     bool yes = false;
     bool quiet = false;
     std::string logFile;     // UTF-8; empty: divergence lines to standard error
@@ -45,6 +45,7 @@ int RunExport(const GlobalOptions& global, const ExportOptions& options);
 int RunFebrafarCatchUpCommand(const GlobalOptions& global, const std::optional<std::string>& today);
 int RunCheckImsRegistration(const GlobalOptions& global, int branch);
 int RunEncipher(const GlobalOptions& global);
-
+// Prints the settings folder the other commands use (created on first use).
+int RunConfigPath(const GlobalOptions& global);
 
 }  // namespace kel::cli

@@ -4,7 +4,9 @@
 
 #include <iostream>
 
+#include "app/encoding.h"
 #include "app/platform.h"
+#include "settings/settings_folder.h"
 #include "cli_commands.h"
 
 using namespace kel::cli;
@@ -29,8 +31,14 @@ int main(int argc, char** argv) {
     GlobalOptions global;
     bool version = false;
     app.add_flag("--version", version, "Mostra a versão e sai");
+    // The help names the folder a run would use now, so whoever reads it
+    // knows which files it means; looking it up creates nothing.
+    const std::string defaultFolder = kel::cp1252ToUtf8(kel::LocateSettingsFolder({}).path);
     app.add_option("--config-dir", global.configDir,
-                   "Pasta de sistema_kel.ini, ConfigIMPORT.ini e Obrigatorios.ini (padrão: a pasta do programa)");
+                   "Pasta de sistema_kel.ini, ConfigIMPORT.ini e Obrigatorios.ini (sem ela: " + defaultFolder + ")");
+    app.footer("Pasta das configurações: a de --config-dir; sem ela, a pasta do programa quando contém "
+               "sistema_kel.ini; senão $XDG_CONFIG_HOME/geracao-arquivos (~/.config/geracao-arquivos), criada na "
+               "primeira execução. Agora: " + defaultFolder);
     app.add_flag("--yes", global.yes, "Responde Sim a todas as perguntas (sem ela, as perguntas são respondidas Não)");
     app.add_flag("--quiet", global.quiet, "Mostra apenas os erros");
     app.add_option("--log", global.logFile, "Grava os registros com divergência neste arquivo (CR LF, Windows-1252)");
@@ -80,6 +88,8 @@ int main(int argc, char** argv) {
 
     auto* encipher = app.add_subcommand("encipher", "Lê uma senha da entrada padrão e mostra a senha cifrada");
 
+    auto* configPath = app.add_subcommand("config-path", "Mostra a pasta das configurações usada pelos comandos");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -96,6 +106,7 @@ int main(int argc, char** argv) {
     if (catchUp->parsed()) return RunFebrafarCatchUpCommand(global, today);
     if (checkIms->parsed()) return RunCheckImsRegistration(global, imsBranch);
     if (encipher->parsed()) return RunEncipher(global);
+    if (configPath->parsed()) return RunConfigPath(global);
     std::cerr << app.help() << std::endl;
     return kExitUsage;
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <filesystem>
 
 #include "app/data_module.h"
 #include "app/platform.h"
@@ -13,36 +12,20 @@
 
 namespace kel::gui {
 
-namespace {
-
-// The --config-dir value as given, empty when there was none.
-std::string ConfigDirArgument(const QStringList& arguments) {
-    std::string value;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--config-dir" && i + 1 < arguments.size()) value = arguments[++i].toStdString();
-        else if (arguments[i].startsWith("--config-dir=")) value = arguments[i].mid(13).toStdString();
-    }
-    return value;
-}
-
-}  // namespace
-
-std::optional<std::string> SettingsFolderFromArguments(const QStringList& arguments, QString& error) {
-    std::string folder = ExecutableFolder();
+std::optional<SettingsFolder> SettingsFolderFromArguments(const QStringList& arguments, QString& error) {
+    std::string configDir;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == "--config-dir" && i + 1 < arguments.size()) {
-            folder = arguments[++i].toStdString();
+            configDir = arguments[++i].toStdString();
         } else if (a.startsWith("--config-dir=")) {
-            folder = a.mid(13).toStdString();
+            configDir = a.mid(13).toStdString();
         } else {
             error = ui("Argumento desconhecido: ") + a + ui("\nUso: geracao-arquivos [--config-dir PASTA]");
             return std::nullopt;
         }
     }
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(folder, ec);
-    return WithTrailingSlash(ec ? folder : absolute.string());
+    return PrepareSettingsFolder(configDir);
 }
 
 int RunProgram(QApplication& app, const QStringList& arguments) {
@@ -54,12 +37,13 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
         return 2;
     }
     GuiInteraction interaction;
-    DataModule dataModule(utf8ToCp1252(*folder), interaction);
+    DataModule dataModule(folder->path, interaction);
     if (!dataModule.create()) return 1;
 
-    // The autostart entry gets the settings folder as an absolute path, so
-    // the session starts the program on the same settings.
-    std::string configDir = ConfigDirArgument(arguments).empty() ? std::string() : utf8ToCp1252(*folder);
+    // A folder given on the command line goes into the autostart entry as an
+    // absolute path, so the session starts the program on the same settings;
+    // any other folder the program finds again by itself.
+    std::string configDir = folder->source == SettingsFolderSource::Argument ? folder->path : std::string();
     AutomaticMode automaticMode(dataModule, interaction);
     TFMain window(dataModule, interaction, configDir, automaticMode.hooks());
     automaticMode.attach(window);

@@ -5,13 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "settings/settings_folder.h"
+
 class QApplication;
 
 namespace kel::gui {
 
-// The folder of the settings files: --config-dir DIR, or the executable's
-// folder. Nothing (and `error` set) when the command line is not understood.
-std::optional<std::string> SettingsFolderFromArguments(const QStringList& arguments, QString& error);
+// The folder of the settings files (see PrepareSettingsFolder), created on
+// the first start. Nothing (and `error` set) when the command line is not
+// understood.
+std::optional<SettingsFolder> SettingsFolderFromArguments(const QStringList& arguments, QString& error);
 
 // Runs the program on an existing QApplication and returns its exit status:
 // 0 after a normal close, 1 when the database could not be reached, 2 for a

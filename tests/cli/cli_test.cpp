@@ -130,6 +130,34 @@ TEST(CliWithoutDatabase, EncipherUsesTheInstallationKey) {
     EXPECT_EQ(CipherText("D", Trim(r.out), "OUTRA"), "segredo");
 }
 
+// Without --config-dir (and with no sistema_kel.ini beside the executable)
+// every command works on the user's folder, which config-path and --help
+// name and the connection error points into.
+TEST(CliWithoutDatabase, TheUserSettingsFolderIsTheOneEveryCommandUses) {
+    test::TempDir xdg;
+    const std::vector<std::pair<std::string, std::string>> env = {{"XDG_CONFIG_HOME", xdg.path() + "cfg"}};
+    const std::string folder = xdg.path() + "cfg/geracao-arquivos";
+
+    auto path = RunProcess({cli(), "config-path"}, "", env);
+    EXPECT_EQ(path.exitCode, 0);
+    EXPECT_EQ(path.out, folder + "\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    auto help = RunProcess({cli(), "--help"}, "", env);
+    EXPECT_NE(help.out.find(folder + "/"), std::string::npos) << help.out;
+
+    test::WriteFileBytes(folder + "/sistema_kel.ini", "[ip]\r\nlocal=127.0.0.1:1\r\n[kel]\r\nchave=OUTRA\r\n");
+    auto encipher = RunProcess({cli(), "encipher"}, "segredo\n", env);
+    EXPECT_EQ(CipherText("D", Trim(encipher.out), "OUTRA"), "segredo");
+    auto run = RunProcess({cli(), "export", "closeup", "--from", "2024-03-05", "--to", "2024-03-05"}, "", env);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.err.find("Arquivo de configuração: " + folder + "/sistema_kel.ini"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("não encontrado"), std::string::npos) << run.err;
+
+    // --config-dir still wins, taken relative to the current folder.
+    auto given = RunProcess({cli(), "--config-dir", "kel-elsewhere", "config-path"}, "", env);
+    EXPECT_EQ(given.out, (std::filesystem::current_path() / "kel-elsewhere").string() + "\n");
+}
+
 TEST_F(CliTest, CloseUpExportWithTheWindowsDefaults) {
     auto r = run({"--yes", "export", "closeup", "--from", "2024-03-05", "--to", "05/03/2024"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -91,8 +91,10 @@ TEST_F(DataModuleTest, ConnectionFailuresShowOneErrorBoxWithHostAndDatabase) {
         ASSERT_EQ(box.messages.size(), 1u);
         EXPECT_EQ(box.messages[0].caption, "Erro");
         EXPECT_EQ(box.messages[0].kind, AlertKind::Error);
+        // The last line names the settings file that was read.
         EXPECT_EQ(box.messages[0].text, "Erro ao tentar conectar no banco de dados.\rVerifique as configurações de "
-                                        "conexão.\r"_w + c.expectedTail);
+                                        "conexão.\r"_w + c.expectedTail + "\rArquivo de configuração: "_w +
+                                            dir.path() + "sistema_kel.ini");
         EXPECT_FALSE(dm.connection.isOpen());
     }
     // The head-office codes are read before the connection is tried.
@@ -162,6 +164,8 @@ TEST_F(DataModuleTest, BrokenPasswordIsReportedWithoutConnecting) {
         EXPECT_EQ(box.messages[0].caption, "Erro");
         EXPECT_EQ(cp1252ToUtf8(box.messages[0].text).rfind("Erro ao tentar conectar no banco de dados.\r", 0), 0u);
         EXPECT_NE(cp1252ToUtf8(box.messages[0].text).find("não pode ser decifrada"), std::string::npos);
+        EXPECT_NE(box.messages[0].text.find("\rArquivo de configuração: "_w + dir.path() + "sistema_kel.ini"),
+                  std::string::npos);
     }
 }
 
@@ -173,5 +177,6 @@ TEST(DataModuleWithoutSettings, TriesGerenteOnThisMachine) {
     if (dm.create()) GTEST_SKIP() << "a local server accepted the built-in password";
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
-              "Erro ao tentar conectar no banco de dados.\rVerifique as configurações de conexão.\rHost:  - Banco: gerente"_w);
+              "Erro ao tentar conectar no banco de dados.\rVerifique as configurações de conexão.\rHost:  - Banco: gerente"
+              "\rArquivo de configuração: "_w + dir.path() + "sistema_kel.ini (não encontrado)"_w);
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdlib>
+#include <filesystem>
 
 #include "modal_robot.h"
 #include "program.h"
@@ -26,7 +28,30 @@ TEST(ProgramStart, AFailedConnectionShowsTheErrorAndEnds) {
     EXPECT_EQ(robot.boxes[0].caption, q("Erro"));
     EXPECT_EQ(robot.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(robot.boxes[0].text, q("Erro ao tentar conectar no banco de dados.\nVerifique as configurações de "
-                                     "conexão.\nHost: 127.0.0.1:1 - Banco: loja"));
+                                     "conexão.\nHost: 127.0.0.1:1 - Banco: loja\nArquivo de configuração: ") +
+                                       QString::fromStdString(config.path()) + q("sistema_kel.ini"));
+}
+
+// Started from the menu, without --config-dir and with no sistema_kel.ini
+// beside the executable: the user's folder is made on the first start, and
+// the error says which file is missing from it.
+TEST(ProgramStart, WithoutConfigDirTheUserFolderIsUsedAndNamed) {
+    kel::test::TempDir xdg;
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous ? previous : "";
+    setenv("XDG_CONFIG_HOME", xdg.path().c_str(), 1);
+    ModalRobot robot;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    // The built-in default is this machine on port 3306; nothing there knows the built-in password.
+    int status = kel::gui::RunProgram(*app, {"geracao-arquivos"});
+    if (previous) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    if (status != 1) GTEST_SKIP() << "a local server accepted the built-in password";
+    ASSERT_EQ(robot.boxes.size(), 1u);
+    EXPECT_TRUE(robot.boxes[0].text.endsWith(q("\nArquivo de configuração: ") + QString::fromStdString(xdg.path()) +
+                                             q("geracao-arquivos/sistema_kel.ini (não encontrado)")))
+        << robot.boxes[0].text.toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(xdg.path() + "geracao-arquivos"));
 }
 
 TEST(ProgramStart, AnUndecipherablePasswordEndsTheStartToo) {

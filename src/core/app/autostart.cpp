@@ -7,6 +7,7 @@
 
 #include "app/encoding.h"
 #include "app/platform.h"
+#include "settings/settings_folder.h"
 
 namespace kel {
 
@@ -28,15 +29,12 @@ std::string quoteExecArgument(const std::string& arg) {
 }  // namespace
 
 std::string AutostartEntryPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) base = WithTrailingSlash(xdg);
-    else base = HomeFolder() + ".config/";
-    return base + "autostart/IniciarExportFinanc.desktop";
+    return UserConfigHome() + "autostart/IniciarExportFinanc.desktop";
 }
 
 void EnableAutostart(const std::string& configDirArgument) {
     namespace fs = std::filesystem;
-    fs::path entry = AutostartEntryPath();
+    fs::path entry = FsPath(AutostartEntryPath());
     std::error_code ec;
     fs::create_directories(entry.parent_path(), ec);
     std::string exec = quoteExecArgument(cp1252ToUtf8(ExecutablePath()));
@@ -60,7 +58,7 @@ void EnableAutostart(const std::string& configDirArgument) {
 
 void DisableAutostart() {
     std::error_code ec;
-    std::filesystem::remove(AutostartEntryPath(), ec);
+    std::filesystem::remove(FsPath(AutostartEntryPath()), ec);
 }
 
 }  // namespace kel

@@ -6,7 +6,7 @@
 
 namespace kel {
 
-// $XDG_CONFIG_HOME/autostart (default ~/.config/autostart)/IniciarExportFinanc.desktop
+// UserConfigHome() + autostart/IniciarExportFinanc.desktop
 std::string AutostartEntryPath();
 
 // Writes the entry pointing at the running executable (and its settings

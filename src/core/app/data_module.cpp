@@ -1,13 +1,29 @@
 #include "app/data_module.h"
 
+#include <filesystem>
+
 #include "app/cipher.h"
 #include "app/encoding.h"
 #include "app/errors.h"
+#include "app/platform.h"
 #include "app/user_interaction.h"
 
 namespace kel {
 
 using namespace literals;
+
+namespace {
+
+// The last line of a connection error: which settings file was read, since
+// the folder depends on how the program was started and installed.
+std::string settingsFileLine(const std::string& appFolder) {
+    const std::string file = appFolder + kSystemIni;
+    std::error_code ec;
+    const bool found = std::filesystem::is_regular_file(FsPath(file), ec);
+    return "\r"_w + "Arquivo de configuração: "_w + file + (found ? "" : " (não encontrado)"_w);
+}
+
+}  // namespace
 
 DataModule::DataModule(std::string appFolder, UserInteraction& ui_)
     : ui(ui_),
@@ -79,7 +95,7 @@ bool DataModule::reopenDroppedSessions() {
 
 std::string DataModule::connectionErrorText() const {
     return "Erro ao tentar conectar no banco de dados."_w + "\r" + "Verifique as configurações de conexão."_w + "\r" +
-           "Host: " + system_.host + " - Banco: " + system_.database;
+           "Host: " + system_.host + " - Banco: " + system_.database + settingsFileLine(request.appFolder);
 }
 
 bool DataModule::create() {
@@ -103,7 +119,8 @@ bool DataModule::connectDatabase() {
         params.password = CipherText("D", system_.passwordEnciphered, system_.cipherKey);
     } catch (const ConversionError& e) {
         lastError_ = "Erro ao tentar conectar no banco de dados."_w + "\r" +
-                     "A senha do arquivo sistema_kel.ini não pode ser decifrada: "_w + e.what();
+                     "A senha do arquivo sistema_kel.ini não pode ser decifrada: "_w + e.what() +
+                     settingsFileLine(request.appFolder);
         ShowAlert(ui, lastError_, AlertKind::Error, "Erro");
         return false;
     }
