@@ -144,7 +144,8 @@ TEST_F(DataModuleTest, SessionsDroppedWhileIdleAreReopenedAndAServerAwayIsReport
         for (const auto& m : ui.messages) {
             EXPECT_EQ(m.caption, "Erro");
             EXPECT_EQ(m.text, "Erro ao tentar conectar no banco de dados.\rVerifique as configurações de conexão.\r"_w +
-                                  "Host: " + server.host + ":" + std::to_string(server.port) + " - Banco: " + name);
+                                  "Host: " + server.host + ":" + std::to_string(server.port) + " - Banco: " + name +
+                                  "\rArquivo de configuração: "_w + dir.path() + "sistema_kel.ini");
         }
         database().exec("CREATE DATABASE " + name);
         EXPECT_TRUE(dm.reopenDroppedSessions()) << "back";
