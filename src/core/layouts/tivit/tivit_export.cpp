@@ -78,7 +78,9 @@ std::string BuildTivitQuery(const ExportRequest& r) {
     // string of digits inside the quotes.
     const std::string manufacturer = KeepDigits(r.options.manufacturerCnpj);
     if (!manufacturer.empty()) sql += " and fabricantes.cgc = \"" + manufacturer + "\"";
-    sql += " order by fabricantes.cgc, movment.data_hora";
+    // The lines of one sale share manufacturer and time; the movement id
+    // settles their order, so the same data always gives the same file.
+    sql += " order by fabricantes.cgc, movment.data_hora, movment.movment_id";
     return sql;
 }
 
