@@ -236,6 +236,11 @@ TEST_F(CliTest, TivitAndInestraFromTheCommandLine) {
     auto noCity = run(args({"--yes", "export", "tivit"}, {"--tivit-city", " "}));
     EXPECT_EQ(noCity.exitCode, 2);
     EXPECT_NE(noCity.err.find("Preencha o campo \"Cod Cidade BMS\"."), std::string::npos) << noCity.err;
+    for (const char* city : {"123456", "35A0"}) {
+        auto badCity = run(args({"--yes", "export", "tivit"}, {"--tivit-city", city}));
+        EXPECT_EQ(badCity.exitCode, 2) << city;
+        EXPECT_NE(badCity.err.find("Código de cidade inválido em --tivit-city"), std::string::npos) << badCity.err;
+    }
     auto shortCnpj = run(args({"--yes", "export", "tivit"}, {"--tivit-city", "3550", "--tivit-cnpj", "11.222.333/0001-8"}));
     EXPECT_EQ(shortCnpj.exitCode, 2);
     EXPECT_NE(shortCnpj.err.find("Preencha o campo \"CNPJ Distribuidor\""), std::string::npos) << shortCnpj.err;
