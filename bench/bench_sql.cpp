@@ -11,6 +11,7 @@
 #include "app/user_interaction.h"
 #include "extract/sales_query.h"
 #include "layouts/closeup/closeup_export.h"
+#include "layouts/tivit/tivit_export.h"
 #include "settings/settings_files.h"
 
 namespace {
@@ -59,6 +60,18 @@ int main(int argc, char** argv) {
         if (branches.empty()) return 1;
         std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranchList(r, branches, false, false) +
                                                " Order by filial_id, medico_id"))
+                  << "\n";
+        return 0;
+    }
+    if (layout == "tivit") {
+        r.options.layoutIndex = kel::kLayoutTivit;
+        std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildTivitQuery(r))) << "\n";
+        return 0;
+    }
+    if (layout == "inestra") {
+        r.options.layoutIndex = kel::kLayoutInestra;
+        std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranch(r, 0, false, false) +
+                                               " Order by medico_id"))
                   << "\n";
         return 0;
     }

@@ -79,10 +79,15 @@ kel_db_start() {
     fi
   fi
 
+  # A temporary folder of its own: a server starting up deletes the "#sql"
+  # files it finds in its temporary folder, which in a shared /tmp are the
+  # temporary tables of the other servers running on the machine.
+  mkdir -p "$datadir-tmp"
+
   # setsid: a Ctrl-C meant for the calling script must not reach the server
   # before the script's own clean-up has shut it down.
   setsid mariadbd --no-defaults \
-    --datadir="$datadir" --user=root \
+    --datadir="$datadir" --user=root --tmpdir="$datadir-tmp" \
     --bind-address=127.0.0.1 --port="$port" \
     --socket="$sock" --pid-file="$datadir/mysqld.pid" \
     --log-error="$datadir/error.log" \

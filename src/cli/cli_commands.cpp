@@ -205,6 +205,15 @@ int RunExport(const GlobalOptions& g, const ExportOptions& a) {
             return kExitUsage;
         }
     }
+    // The window's box takes five digits at most; a longer or lettered code
+    // would not fit the five positions of the Tivit sale line.
+    if (a.tivitCity) {
+        const std::string city = Trim(*a.tivitCity);
+        if (city.size() > 5 || KeepDigits(city) != city) {
+            ui.error("Código de cidade inválido em --tivit-city: "_w + utf8ToCp1252(*a.tivitCity) + " (até 5 dígitos)"_w);
+            return kExitUsage;
+        }
+    }
     int profile = -1;
     if (a.profile && (profile = profileIndexOf(*a.profile)) < 0) {
         ui.error("Perfil desconhecido: " + utf8ToCp1252(*a.profile) + " (use delivery, rede ou distribuidor)");

@@ -240,6 +240,68 @@ TEST_F(CliTest, DeclinedOverwriteIsAFailure) {
     EXPECT_NE(r.err.find("Erro: Não foi possível gerar o arquivo."), std::string::npos) << r.err;
 }
 
+TEST_F(CliTest, TivitAndInestraFromTheCommandLine) {
+    // Sale 77 gets what Tivit needs (a branch postcode and a buyer); sale 78
+    // stays without a buyer.
+    database().exec("update filial set cep = '30110-000' where filial_id = 3;\n"
+                    "insert into clientes (clientes_id, nome, fis_jur, cpf) values (80, 'Ana', 'F', '123.456.789-01');\n"
+                    "update movment set clientes_id = 80 where numlanc = '77';\n");
+    struct Restore {
+        test::TestDatabase& db;
+        ~Restore() {
+            db.exec("update filial set cep = '' where filial_id = 3;\n"
+                    "delete from clientes where clientes_id = 80;\n"
+                    "update movment set clientes_id = NULL where numlanc = '77';\n");
+        }
+    } restore{database()};
+    const std::vector<std::string> day = {"--from", "2024-03-05", "--to", "2024-03-05"};
+    auto args = [&day](std::vector<std::string> a, std::vector<std::string> more) {
+        a.insert(a.end(), day.begin(), day.end());
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+
+    auto noCity = run(args({"--yes", "export", "tivit"}, {"--tivit-city", " "}));
+    EXPECT_EQ(noCity.exitCode, 2);
+    EXPECT_NE(noCity.err.find("Preencha o campo \"Cod Cidade BMS\"."), std::string::npos) << noCity.err;
+    for (const char* city : {"123456", "35A0"}) {
+        auto badCity = run(args({"--yes", "export", "tivit"}, {"--tivit-city", city}));
+        EXPECT_EQ(badCity.exitCode, 2) << city;
+        EXPECT_NE(badCity.err.find("Código de cidade inválido em --tivit-city"), std::string::npos) << badCity.err;
+    }
+    auto shortCnpj = run(args({"--yes", "export", "tivit"}, {"--tivit-city", "3550", "--tivit-cnpj", "11.222.333/0001-8"}));
+    EXPECT_EQ(shortCnpj.exitCode, 2);
+    EXPECT_NE(shortCnpj.err.find("Preencha o campo \"CNPJ Distribuidor\""), std::string::npos) << shortCnpj.err;
+
+    const std::string log = config.path() + "tivit-log.txt";
+    const std::vector<std::string> inputs = {"--tivit-city", "3550", "--tivit-cnpj", "99.888.777/0001-66"};
+    std::vector<std::string> filtered = inputs;
+    filtered.insert(filtered.end(), {"--tivit-fabricante", "11.222.333/0001-81"});
+    auto tivit = run(args({"--yes", "--log", log, "export", "tivit"}, filtered));
+    ASSERT_EQ(tivit.exitCode, 0) << tivit.err;
+    const std::string content = test::ReadFileBytes(dest() + "TIVIT/tivit.txt");
+    const std::string lines = "I99.888.777/0001-6611.222.333/0001-81\r\nV123.456.789-01    Drogaria Sao Jose" +
+                              std::string(23, ' ') + "30110-000" "03550" "7891000100103";
+    EXPECT_EQ(content.substr(19, lines.size()), lines) << content;
+    EXPECT_EQ(content.size(), 19u + 39 + 144 + 3);
+    EXPECT_EQ(test::ReadFileBytes(log), "Cliente ID....: 000000000 - Cliente sem CPF ou RG\r\n" + std::string(76, '-') + "\r\n");
+
+    filtered.back() = "57.507.378/0003-65";
+    auto none = run(args({"--yes", "export", "tivit"}, filtered));
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("Não existem registros para esta seleção!"), std::string::npos) << none.err;
+
+    auto inestra = run(args({"--yes", "export", "inestra"}, {}));
+    ASSERT_EQ(inestra.exitCode, 0) << inestra.err;
+    const std::string rows = test::ReadFileBytes(dest() + "INESTRA/inestra.txt");
+    EXPECT_EQ(rows.size(), 2u * (134 + 2)) << "two sales without prescriber or state";
+    EXPECT_EQ(rows.substr(130, 4), "0001");
+    auto again = run(args({"export", "inestra"}, {}));
+    EXPECT_EQ(again.exitCode, 3);
+    EXPECT_NE(again.err.find("já existe, deseja substitui-lo? Não"), std::string::npos) << again.err;
+    EXPECT_EQ(test::ReadFileBytes(dest() + "INESTRA/inestra.txt"), rows);
+}
+
 TEST_F(CliTest, UploadToFebrafar) {
     if (!haveFtp()) GTEST_SKIP() << "no test FTP server";
     sigla = "C2";

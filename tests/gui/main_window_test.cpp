@@ -23,6 +23,7 @@
 #include "filter_selection_dialog.h"
 #include "folder_edit.h"
 #include "gui_fixture.h"
+#include "gui_interaction.h"
 #include "main_window.h"
 #include "selection_grid.h"
 #include "settings/ini_file.h"
@@ -567,15 +568,54 @@ TEST_F(MainWindowTest, AnErrorEscapingTheExporterIsShownAndTheRunStillEnds) {
 }
 
 TEST_F(MainWindowTest, LayoutsWithoutAnExporterEndTheRunCleanly) {
-    settings("[exportacao]\r\ndefault=4\r\n");
+    settings("[exportacao]\r\ndefault=1\r\n");
     openQuietWindow();
     setDestination(dir.path());
     pressOK();
-    expectOnlyBox(q("O layout INESTRA ainda não está disponível nesta versão."), q("Informação"),
+    expectOnlyBox(q("O layout GENEXIS ainda não está disponível nesta versão."), q("Informação"),
                   QMessageBox::Information);
-    EXPECT_TRUE(fs::is_directory(dir.path() + "INESTRA"));
+    EXPECT_TRUE(fs::is_directory(dir.path() + "GENEXIS"));
     expectIdle();
-    EXPECT_EQ(config("exportacao", "default"), "4");
+    EXPECT_EQ(config("exportacao", "default"), "1");
+}
+
+TEST_F(MainWindowTest, TivitRunsFromOkWithThePanelsInputs) {
+    // The suite's one sale, given what Tivit needs: a branch postcode, a
+    // manufacturer CNPJ and a buyer.
+    database().exec("update filial set cep = '30110-000' where filial_id = 3;\n"
+                    "update fabricantes set cgc = '57507378000365' where fabricantes_id = 2;\n"
+                    "insert into clientes (clientes_id, nome, fis_jur, cpf) values (80, 'Ana', 'F', '123.456.789-01');\n"
+                    "update movment set clientes_id = 80 where movment_id = 1;\n");
+    struct Restore {
+        test::TestDatabase& db;
+        ~Restore() {
+            db.exec("update filial set cep = '' where filial_id = 3;\n"
+                    "update fabricantes set cgc = '' where fabricantes_id = 2;\n"
+                    "delete from clientes where clientes_id = 80;\n"
+                    "update movment set clientes_id = NULL where movment_id = 1;\n");
+        }
+    } restore{database()};
+    std::vector<std::vector<std::string>> logs;
+    const auto savedPresenter = GuiInteraction::errorLogPresenter;
+    GuiInteraction::errorLogPresenter = [&logs](QWidget*, const std::vector<std::string>& lines) { logs.push_back(lines); };
+
+    settings("[exportacao]\r\ndefault=3\r\n[tivit]\r\ncidade=3550\r\nCNPJ=11.222.333/0001-81\r\n");
+    openQuietWindow();
+    setDestination(dir.path());
+    setDates(QDate(2024, 3, 5), QDate(2024, 3, 5));
+    ctl<QLineEdit>("EditCNPJFabricante")->setText("57.507.378/0003-65");
+    pressOK();
+    GuiInteraction::errorLogPresenter = savedPresenter;
+
+    ASSERT_EQ(robot->boxes.size(), 1u) << robot->texts().join(" | ").toStdString();
+    EXPECT_TRUE(robot->boxes[0].text.startsWith(q("Arquivo Gerado com Sucesso!.")));
+    const std::string content = test::ReadFileBytes(dir.path() + "TIVIT/tivit.txt");
+    const std::string start = "I11.222.333/0001-8157.507.378/0003-65\r\nV123.456.789-01    Loja Tres";
+    EXPECT_EQ(content.substr(19, start.size()), start) << "accents stripped";
+    EXPECT_EQ(content.substr(19 + 39 + 59, 9 + 5), "30110-000" "03550") << content;
+    EXPECT_TRUE(logs.empty());
+    expectIdle();
+    EXPECT_EQ(config("tivit", "file"), "tivit.txt");
 }
 
 TEST_F(MainWindowTest, ClosingWantsTheSiglaForCloseUpAndAsksTheAutomaticLock) {

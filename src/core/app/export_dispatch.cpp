@@ -4,6 +4,8 @@
 #include "app/encoding.h"
 #include "app/user_interaction.h"
 #include "layouts/closeup/closeup_export.h"
+#include "layouts/inestra/inestra_export.h"
+#include "layouts/tivit/tivit_export.h"
 #include "settings/settings_files.h"
 
 namespace kel {
@@ -19,10 +21,18 @@ ExportStatus RunLayoutExport(DataModule& dm, bool sendFtp) {
         ExportCloseUp(dm, sendFtp, &status);
         return status;
     }
+    case kLayoutTivit: {
+        ExportStatus status = ExportStatus::Failed;
+        ExportTivit(dm, &status);
+        return status;
+    }
+    case kLayoutInestra: {
+        ExportStatus status = ExportStatus::Failed;
+        ExportInestra(dm, &status);
+        return status;
+    }
     case kLayoutGenexis:
     case kLayoutIms:
-    case kLayoutTivit:
-    case kLayoutInestra:
         ShowAlert(dm.ui, "O layout "_w + LayoutName(dm.request.options.layoutIndex) +
                              " ainda não está disponível nesta versão."_w,
                   AlertKind::Information);

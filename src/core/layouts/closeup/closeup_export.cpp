@@ -1,8 +1,6 @@
 #include "layouts/closeup/closeup_export.h"
 
 #include <filesystem>
-#include <optional>
-#include <unordered_map>
 
 #include "app/cnpj.h"
 #include "app/data_module.h"
@@ -13,6 +11,7 @@
 #include "app/text.h"
 #include "app/user_interaction.h"
 #include "db/query.h"
+#include "extract/prescriber_states.h"
 #include "extract/required_fields.h"
 #include "extract/sales_query.h"
 #include "layouts/closeup/closeup_records.h"
@@ -35,32 +34,6 @@ void DeleteLeftoverFiles(const std::string& folder) {
             std::filesystem::remove(entry.path(), ignore);
     }
 }
-
-// The prescriber's state: that of the address on the prescription when it
-// has one, else the row's. Addresses repeat across a run, so each is read once.
-class PrescriberStates {
-public:
-    explicit PrescriberStates(DataModule& dm) : dm_(dm) {}
-    std::string stateOf(const db::Query& row, int enderecosCol, int medUfCol) {
-        std::int32_t id = row.field(enderecosCol).asInteger();
-        if (id != 0) {
-            auto it = cache_.find(id);
-            if (it == cache_.end()) {
-                dm_.openPrescriberAddress(id);
-                std::optional<std::string> uf;
-                if (!dm_.oQueryEndereco.eof()) uf = dm_.oQueryEndereco.field("uf").asString();
-                dm_.oQueryEndereco.close();
-                it = cache_.emplace(id, std::move(uf)).first;
-            }
-            if (it->second) return *it->second;
-        }
-        return row.field(medUfCol).asString();
-    }
-
-private:
-    DataModule& dm_;
-    std::unordered_map<std::int32_t, std::optional<std::string>> cache_;
-};
 
 // Writes the branch file of the new layout; nothing when the query is empty.
 void WriteBranchFile(DataModule& dm) {
