@@ -6,6 +6,7 @@
 #include "layouts/closeup/closeup_export.h"
 #include "layouts/inestra/inestra_export.h"
 #include "layouts/tivit/tivit_export.h"
+#include "layouts/genexis/genexis_export.h"
 #include "settings/settings_files.h"
 
 namespace kel {
@@ -31,7 +32,11 @@ ExportStatus RunLayoutExport(DataModule& dm, bool sendFtp) {
         ExportInestra(dm, &status);
         return status;
     }
-    case kLayoutGenexis:
+    case kLayoutGenexis: {
+        ExportStatus status = ExportStatus::Failed;
+        ExportGenexis(dm, &status);
+        return status;
+    }
     case kLayoutIms:
         ShowAlert(dm.ui, "O layout "_w + LayoutName(dm.request.options.layoutIndex) +
                              " ainda não está disponível nesta versão."_w,

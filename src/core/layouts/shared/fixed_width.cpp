@@ -66,4 +66,6 @@ std::string CentsText(const Money& amount) { return std::to_string(amount.roundC
 
 std::string DateDdMmYyyy(const DateTime& value) { return FormatDateText("ddmmyyyy", value); }
 
+std::string DateYyyyMmDd(const DateTime& value) { return FormatDateText("yyyymmdd", value); }
+
 }  // namespace kel
