@@ -62,6 +62,18 @@ int main(int argc, char** argv) {
                   << "\n";
         return 0;
     }
+    if (layout == "genexis") {
+        // One statement per day, as the export runs them.
+        r.options.layoutIndex = kel::kLayoutGenexis;
+        r.selectedBranch = settings.branchId;
+        for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
+            r.firstDay = r.lastDay = day;
+            std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranch(r, r.selectedBranch, false, false) +
+                                                   " Order by data_hora"))
+                      << "\n";
+        }
+        return 0;
+    }
     std::cerr << "layout sem medição: " << layout << "\n";
     return 2;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -169,10 +170,6 @@ TEST_F(CliTest, InputChecksOfTheWindow) {
     auto rx = run({"export", "closeup", "--from", "2024-03-05", "--to", "2024-03-05"});
     EXPECT_EQ(rx.exitCode, 2);
     EXPECT_NE(rx.err.find("Atenção: Este layout só pode ser gerado para vendas com receita"), std::string::npos);
-
-    auto later = run({"export", "genexis", "--from", "2024-03-05", "--to", "2024-03-05"});
-    EXPECT_EQ(later.exitCode, 2);
-    EXPECT_NE(later.err.find("GENEXIS ainda não está disponível"), std::string::npos) << later.err;
 }
 
 TEST_F(CliTest, NothingToExportIsExitOne) {
@@ -198,6 +195,27 @@ TEST_F(CliTest, DivergenceLinesGoToTheLogFile) {
     EXPECT_EQ(quiet.err, "");
     auto plain = run({"--yes", "export", "closeup", "--from", "2024-03-05", "--to", "2024-03-05", "--groups", "11"});
     EXPECT_NE(plain.err.find("Produto ID...: 0000000000201 - Produto sem descrição"), std::string::npos) << plain.err;
+}
+
+TEST_F(CliTest, GenexisWritesTheFilesOfEachDayWithSales) {
+    config.write("Obrigatorios.ini", "[GENEXIS]\r\ndesc_prod=1\r\n");
+    const std::string log = config.path() + "divergencias.txt";
+    auto r = run({"--yes", "--log", log, "export", "genexis", "--from", "2024-03-04", "--to", "2024-03-05",
+                  "--branch", "3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Arquivo gerado com sucesso!"), std::string::npos) << r.err;
+    const std::string month = dest() + "GENEXIS/2024/03/";
+    for (const char* kind : {"estoque", "produto", "vendas"})
+        EXPECT_TRUE(std::filesystem::exists(month + kind + "05032024000000.txt")) << kind;
+    EXPECT_FALSE(std::filesystem::exists(month + "vendas04032024000000.txt"));
+    // The product without description is left out and reported.
+    const std::string sales = test::ReadFileBytes(month + "vendas05032024000000.txt");
+    EXPECT_EQ(std::count(sales.begin(), sales.end(), '\n'), 3) << sales;
+    EXPECT_EQ(test::ReadFileBytes(log), "NumLanc......: 78\r\nProduto ID...: 0000000000201 - Produto sem descri\xE7\xE3o\r\n");
+
+    auto nothing = run({"export", "genexis", "--from", "2024-02-01", "--to", "2024-02-03", "--branch", "3"});
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_NE(nothing.err.find("Atenção: Não existem registros para esta seleção!"), std::string::npos) << nothing.err;
 }
 
 TEST_F(CliTest, DeclinedOverwriteIsAFailure) {

@@ -181,6 +181,31 @@ TEST(ExportFile, TheFinalNameAppearsOnlyWhenTheFileIsComplete) {
     EXPECT_FALSE(dir.exists(".vendas.txt.part"));
 }
 
+TEST(ExportFile, LastTextWithoutLineEndAndACloseInTwoSteps) {
+    test::TempDir dir;
+    dir.write("estoque.txt", "arquivo anterior");
+    ExportFile file;
+    file.create(dir.path() + "estoque.txt");
+    file.writeLine("H");
+    file.write("T");
+    file.finish();  // complete, but not under its name yet
+    EXPECT_EQ(dir.read("estoque.txt"), "arquivo anterior");
+    EXPECT_EQ(dir.read(".estoque.txt.part"), "H\r\nT");
+    file.publish();
+    EXPECT_EQ(dir.read("estoque.txt"), "H\r\nT");
+    EXPECT_FALSE(dir.exists(".estoque.txt.part"));
+
+    // Finished, then dropped because another file of its set failed.
+    file.create(dir.path() + "estoque.txt");
+    file.writeLine("outro");
+    file.finish();
+    file.abandon();
+    file.publish();  // nothing left to publish
+    EXPECT_EQ(dir.read("estoque.txt"), "H\r\nT");
+    EXPECT_FALSE(dir.exists(".estoque.txt.part"));
+    EXPECT_THROW(file.write("x"), std::runtime_error);
+}
+
 TEST(SaveLinesCrLf, WritesAndReportsUnwritableFolders) {
     test::TempDir dir;
     SaveLinesCrLf(dir.path() + "log.txt", {"um", "dois"});

@@ -69,6 +69,8 @@ TEST(FixedWidth, NumbersDigitsCentsAndDates) {
 
     EXPECT_EQ(DateDdMmYyyy(DateTime::fromDate(2024, 3, 5)), "05032024");
     EXPECT_EQ(DateDdMmYyyy(DateTime()), "30121899");
+    EXPECT_EQ(DateYyyyMmDd(DateTime::fromDateTime(2024, 3, 5, 23, 59, 59)), "20240305");
+    EXPECT_EQ(DateYyyyMmDd(DateTime()), "18991230");
     EXPECT_EQ(TrimmedView(" \t x y \r\n"), "x y");
 }
 

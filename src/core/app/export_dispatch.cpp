@@ -4,6 +4,7 @@
 #include "app/encoding.h"
 #include "app/user_interaction.h"
 #include "layouts/closeup/closeup_export.h"
+#include "layouts/genexis/genexis_export.h"
 #include "settings/settings_files.h"
 
 namespace kel {
@@ -19,7 +20,11 @@ ExportStatus RunLayoutExport(DataModule& dm, bool sendFtp) {
         ExportCloseUp(dm, sendFtp, &status);
         return status;
     }
-    case kLayoutGenexis:
+    case kLayoutGenexis: {
+        ExportStatus status = ExportStatus::Failed;
+        ExportGenexis(dm, &status);
+        return status;
+    }
     case kLayoutIms:
     case kLayoutTivit:
     case kLayoutInestra:

@@ -33,6 +33,7 @@ std::string TemporaryPathFor(const std::string& path) {
 
 void ExportFile::create(const std::string& path) {
     abandon();
+    finished_ = false;
     path_ = path;
     temporary_ = TemporaryPathFor(path);
     file_ = std::fopen(cp1252ToUtf8(temporary_).c_str(), "wb");
@@ -46,7 +47,17 @@ void ExportFile::writeLine(const std::string& line) {
         fail("Erro ao gravar o arquivo");
 }
 
+void ExportFile::write(std::string_view text) {
+    if (!file_) throw std::runtime_error("Arquivo não está aberto: "_w + path_);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail("Erro ao gravar o arquivo");
+}
+
 void ExportFile::close() {
+    finish();
+    publish();
+}
+
+void ExportFile::finish() {
     if (!file_) return;
     std::FILE* f = file_;
     file_ = nullptr;
@@ -60,6 +71,12 @@ void ExportFile::close() {
         errno = err;
         fail("Erro ao gravar o arquivo");
     }
+    finished_ = true;
+}
+
+void ExportFile::publish() {
+    if (!finished_) return;
+    finished_ = false;
     std::error_code ec;
     std::filesystem::rename(FsPath(temporary_), FsPath(path_), ec);
     if (ec) {
@@ -73,6 +90,9 @@ void ExportFile::abandon() {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
+        std::remove(cp1252ToUtf8(temporary_).c_str());
+    } else if (finished_) {
+        finished_ = false;
         std::remove(cp1252ToUtf8(temporary_).c_str());
     }
 }

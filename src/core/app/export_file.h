@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 #include <string>
+#include <string_view>
 
 namespace kel {
 
@@ -25,12 +26,19 @@ public:
     // Starts the file that will be `path`. Throws when it cannot.
     void create(const std::string& path);
     void writeLine(const std::string& line);    // line + CR LF
+    // Text without a line end (a layout whose last record has none).
+    void write(std::string_view text);
     // Flushes, syncs and gives the file its final name (replacing a file of
     // that name); throws when the data could not be written, and then
     // nothing is left under either name.
     void close();
-    // Drops the unfinished file (error paths); an earlier file of the final
-    // name is untouched.
+    // close() in two steps, for files that must appear together: finish()
+    // flushes, syncs and closes the data under the temporary name (throws
+    // as close() does); publish() then gives it the final name.
+    void finish();
+    void publish();
+    // Drops the unfinished file (error paths), finished but unpublished
+    // data included; an earlier file of the final name is untouched.
     void abandon();
     bool isOpen() const { return file_ != nullptr; }
     // The final name.
@@ -42,6 +50,7 @@ private:
     [[noreturn]] void fail(const char* what);
 
     std::FILE* file_ = nullptr;
+    bool finished_ = false;  // data complete under the temporary name
     std::string path_;
     std::string temporary_;
 };

@@ -125,4 +125,6 @@ std::string CentsText(const Money& amount) {
 
 std::string DateDdMmYyyy(const DateTime& value) { return FormatDateText("ddmmyyyy", value); }
 
+std::string DateYyyyMmDd(const DateTime& value) { return FormatDateText("yyyymmdd", value); }
+
 }  // namespace kel

@@ -78,5 +78,7 @@ std::string CentsText(const Money& amount);
 
 // DDMMYYYY; the zero date (and NULL read as it) gives "30121899".
 std::string DateDdMmYyyy(const DateTime& value);
+// YYYYMMDD; the zero date gives "18991230".
+std::string DateYyyyMmDd(const DateTime& value);
 
 }  // namespace kel
