@@ -5,6 +5,7 @@
 #include "app/user_interaction.h"
 #include "layouts/closeup/closeup_export.h"
 #include "layouts/genexis/genexis_export.h"
+#include "layouts/ims/ims_export.h"
 #include "settings/settings_files.h"
 
 namespace kel {
@@ -25,7 +26,11 @@ ExportStatus RunLayoutExport(DataModule& dm, bool sendFtp) {
         ExportGenexis(dm, &status);
         return status;
     }
-    case kLayoutIms:
+    case kLayoutIms: {
+        ExportStatus status = ExportStatus::Failed;
+        ExportIms(dm, &status);
+        return status;
+    }
     case kLayoutTivit:
     case kLayoutInestra:
         ShowAlert(dm.ui, "O layout "_w + LayoutName(dm.request.options.layoutIndex) +

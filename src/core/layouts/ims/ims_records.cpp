@@ -7,6 +7,7 @@
 #include "app/text.h"
 #include "db/field.h"
 #include "layouts/shared/fixed_width.h"
+#include "layouts/shared/layout_files.h"
 
 namespace kel {
 
@@ -219,7 +220,7 @@ std::string ImsStockLine(const DateTime& day, std::string_view cnpj, std::string
     const std::string quantity = RequireWholeNumber(quantidade, "quantity");
     std::string line;
     line.reserve(112);
-    line += FormatDateText("yyyymmdd", day);
+    line += DateYyyyMmDd(day);
     AppendBlanks(line, cnpj, 14);
     AppendDigits(line, store, 4, true);
     AppendDigits(line, barCode, 13, true);
@@ -229,10 +230,7 @@ std::string ImsStockLine(const DateTime& day, std::string_view cnpj, std::string
     return line;
 }
 
-void ImsRecords::write(ExportFile& file, std::string line) {
-    StripAccentsInPlace(line);
-    file.writeLine(line);
-}
+void ImsRecords::write(ExportFile& file, std::string line) { WriteLayoutLine(file, std::move(line)); }
 
 void ImsRecords::header(ExportFile& file, int kind, std::string_view name, const DateTime& firstDay,
                         const DateTime& lastDay, std::string_view cnpj) {
