@@ -96,58 +96,61 @@ std::vector<std::string> RoundingProducts(DataModule& dm) {
     return ids;
 }
 
-std::int64_t WriteImsStock(DataModule& dm, ImsRecords& records, ExportFile& file, const std::string& cnpj,
-                   const std::vector<int>& branchIds, const std::vector<std::string>& excludedProducts,
-                   const DateTime& day) {
+std::vector<std::string> ImsStockStatements(const std::vector<int>& branchIds,
+                                            const std::vector<std::string>& excludedProducts, const DateTime& day) {
     const std::string branches = joinIds(branchIds);
     const std::string excluded = joinIds(excludedProducts);
+    std::vector<std::string> sql;
+    sql.push_back("DROP TABLE IF EXISTS tmp_mov");
+    std::string movements =
+        "CREATE TEMPORARY TABLE tmp_mov (INDEX(produto_id))\n"
+        "SELECT produto_id,\n"
+        "       SUM(IF(e_s = \"E\", m.quanti_uni * - 1, m.quanti_uni)) AS quanti_uni\n"
+        "FROM movment m\n"
+        "WHERE ((m.filial_id IN (" + branches + ")) OR (m.dafilial_id IN (" + branches + "))) AND\n"
+        "      (m.data_hora > DATE_SUB(DATE_ADD(\"" + FormatDateText("yyyy-mm-dd", day) +
+        " 00:00:00\", INTERVAL 1 DAY), INTERVAL 1 SECOND)) AND\n"
+        "      oper NOT IN (8, 9, 16, 4) AND\n"
+        "      m.apagado = \"N\" AND\n"
+        "      m.cancelado = \"N\"\n";
+    if (!excluded.empty()) movements += "    AND m.produto_id NOT IN(" + excluded + ")\n";
+    movements += "GROUP BY m.produto_id";
+    sql.push_back(std::move(movements));
+    sql.push_back("DROP TABLE IF EXISTS temp_pos_estoque");
+    std::string position =
+        "CREATE TEMPORARY TABLE temp_pos_estoque\n"
+        "SELECT p.barras,\n"
+        "       p.produto_id,\n"
+        "       p.descricao,\n"
+        "       (COALESCE(SUM(e.estoque) + COALESCE(m.quanti_uni, 0), 0)) AS quantidade\n"
+        "FROM produto p\n"
+        "  JOIN estoque_minimo e\n"
+        "    ON (p.produto_id = e.produto_id)\n"
+        "  LEFT JOIN tmp_mov m\n"
+        "    ON p.produto_id = m.produto_id\n"
+        "WHERE p.tipo = \"P\" AND\n"
+        "      p.apagado = \"N\" AND\n"
+        "      e.apagado = \"N\" AND\n"
+        "      e.filial_id IN (" + branches + ")\n";
+    if (!excluded.empty()) position += "    AND p.produto_id NOT IN(" + excluded + ")\n";
+    position += "GROUP BY p.produto_id\nORDER BY p.produto_id";
+    sql.push_back(std::move(position));
+    sql.push_back("DELETE FROM temp_pos_estoque WHERE quantidade < 0");
+    sql.push_back("SELECT * FROM temp_pos_estoque");
+    return sql;
+}
+
+std::int64_t WriteImsStock(DataModule& dm, ImsRecords& records, ExportFile& file, const std::string& cnpj,
+                           const std::vector<int>& branchIds, const std::vector<std::string>& excludedProducts,
+                           const DateTime& day) {
+    const std::vector<std::string> sql = ImsStockStatements(branchIds, excludedProducts, day);
     db::Query& q = *dm.request.auxQuery;
     q.close();
-    q.setSql("DROP TABLE IF EXISTS tmp_mov");
-    q.execSql();
-
-    q.clearSql();
-    q.addLine("CREATE TEMPORARY TABLE tmp_mov (INDEX(produto_id))");
-    q.addLine("SELECT produto_id,");
-    q.addLine("       SUM(IF(e_s = \"E\", m.quanti_uni * - 1, m.quanti_uni)) AS quanti_uni");
-    q.addLine("FROM movment m");
-    q.addLine("WHERE ((m.filial_id IN (" + branches + ")) OR (m.dafilial_id IN (" + branches + "))) AND");
-    q.addLine("      (m.data_hora > DATE_SUB(DATE_ADD(\"" + FormatDateText("yyyy-mm-dd", day) +
-              " 00:00:00\", INTERVAL 1 DAY), INTERVAL 1 SECOND)) AND");
-    q.addLine("      oper NOT IN (8, 9, 16, 4) AND");
-    q.addLine("      m.apagado = \"N\" AND");
-    q.addLine("      m.cancelado = \"N\"");
-    if (!excluded.empty()) q.addLine("    AND m.produto_id NOT IN(" + excluded + ")");
-    q.addLine("GROUP BY m.produto_id");
-    q.execSql();
-
-    q.setSql("DROP TABLE IF EXISTS temp_pos_estoque");
-    q.execSql();
-
-    q.clearSql();
-    q.addLine("CREATE TEMPORARY TABLE temp_pos_estoque");
-    q.addLine("SELECT p.barras,");
-    q.addLine("       p.produto_id,");
-    q.addLine("       p.descricao,");
-    q.addLine("       (COALESCE(SUM(e.estoque) + COALESCE(m.quanti_uni, 0), 0)) AS quantidade");
-    q.addLine("FROM produto p");
-    q.addLine("  JOIN estoque_minimo e");
-    q.addLine("    ON (p.produto_id = e.produto_id)");
-    q.addLine("  LEFT JOIN tmp_mov m");
-    q.addLine("    ON p.produto_id = m.produto_id");
-    q.addLine("WHERE p.tipo = \"P\" AND");
-    q.addLine("      p.apagado = \"N\" AND");
-    q.addLine("      e.apagado = \"N\" AND");
-    q.addLine("      e.filial_id IN (" + branches + ")");
-    if (!excluded.empty()) q.addLine("    AND p.produto_id NOT IN(" + excluded + ")");
-    q.addLine("GROUP BY p.produto_id");
-    q.addLine("ORDER BY p.produto_id");
-    q.execSql();
-
-    q.setSql("DELETE FROM temp_pos_estoque WHERE quantidade < 0");
-    q.execSql();
-
-    q.setSql("SELECT * FROM temp_pos_estoque");
+    for (std::size_t i = 0; i + 1 < sql.size(); ++i) {
+        q.setSql(sql[i]);
+        q.execSql();
+    }
+    q.setSql(sql.back());
     q.open();
     std::int64_t written = 0;
     try {

@@ -36,6 +36,11 @@ std::int64_t WriteImsStock(DataModule& dm, ImsRecords& records, ExportFile& file
                    const std::vector<int>& branchIds, const std::vector<std::string>& excludedProducts,
                    const DateTime& day);
 
+// The statements WriteImsStock runs, in order, on one session: the last one
+// reads the position.
+std::vector<std::string> ImsStockStatements(const std::vector<int>& branchIds,
+                                            const std::vector<std::string>& excludedProducts, const DateTime& day);
+
 // The rounding products of the branches (filial.produto_arredond), as the
 // stock statements exclude them: only values that are whole numbers, each
 // once, in the order read. A value such as "12AB" is left out.
