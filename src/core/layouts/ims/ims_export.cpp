@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/cnpj.h"
@@ -240,7 +241,12 @@ void ImsRun::stockPhase(const std::vector<Group>& groups) {
             file.create(path);
             const std::int64_t written = WriteImsStock(dm_, records_, file, standardCnpj_, ids, excluded, day);
             StepMainProgress(dm_, static_cast<std::int64_t>(branches.size()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            // A short pause before the file is closed, the window kept alive.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+            while (std::chrono::steady_clock::now() < until) {
+                dm_.ui.breathe();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             file.close();
             if (written == 0) DeleteFileIfExists(path);
         }
@@ -254,18 +260,11 @@ bool ImsRun::openSalesQuery(int branchId) {
     q.clearSql();
     q.addLine(BuildSalesQueryForBranch(r_, branchId, true, true));
     q.addLine("Order by data_hora");
-    try {
-        // A trace of the last statement for support; never worth a run.
-        std::string sql = q.sql();
-        std::vector<std::string> lines;
-        for (std::size_t start = 0;;) {
-            const std::size_t end = sql.find('\n', start);
-            lines.push_back(sql.substr(start, end == std::string::npos ? std::string::npos : end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        SaveLinesCrLf(dm_.appFolder() + "sql.txt", lines);
-    } catch (const std::exception&) {
+    {
+        // A trace of the last statement for support: written plainly (it is
+        // replaced for every branch and day) and never worth failing a run.
+        std::ofstream trace(FsPath(dm_.appFolder() + "sql.txt"), std::ios::binary | std::ios::trunc);
+        trace << ReplaceAll(q.sql(), "\n", "\r\n") << "\r\n";
     }
     return RunExportQuery(dm_, false, SalesRowEstimate(r_, {}, branchId, true));
 }
