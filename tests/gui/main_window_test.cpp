@@ -351,9 +351,8 @@ TEST_F(MainWindowTest, ALayoutThatNeedsPrescriptionsTicksTheBoxAndStops) {
     EXPECT_EQ(config("exportacao", "receita"), "1");
 
     robot->clear();
-    pressOK();  // the second press runs
-    expectOnlyBox(q("O layout GENEXIS ainda não está disponível nesta versão."), q("Informação"),
-                  QMessageBox::Information);
+    pressOK();  // the second press runs (no prescription sales in the window's days)
+    expectOnlyBox(q("Não existem registros para esta seleção!"), q("Atenção"), QMessageBox::Warning);
     EXPECT_EQ(config("RECEITA", "CLOSE-UP"), "<missing>") << "only the chosen layout's key is asked for";
     EXPECT_EQ(config("RECEITA", "GENEXIS"), "1");
 }
@@ -389,7 +388,7 @@ TEST_F(MainWindowTest, TheDestinationIsOfferedForCreationWithItsLayoutSubfolder)
         if (c.created) {
             EXPECT_TRUE(fs::is_directory(missing + "/GENEXIS"));
             EXPECT_EQ(dm->request.destFolder, missing + "/GENEXIS/");
-            EXPECT_EQ(robot->boxes[1].text, q("O layout GENEXIS ainda não está disponível nesta versão."));
+            EXPECT_EQ(robot->boxes[1].text, q("Não existem registros para esta seleção!"));  // the run went on
         } else {
             EXPECT_EQ(robot->boxes[1].text, q("Erro ao criar diretório."));
             EXPECT_EQ(robot->boxes[1].caption, q("Geração de Arquivos"));
@@ -601,6 +600,20 @@ TEST_F(MainWindowTest, ClosingWantsTheSiglaForCloseUpAndAsksTheAutomaticLock) {
     ctl<QPushButton>("btnCancelar")->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(config("close", "sigla"), "SP") << "closing saves the settings";
+}
+
+TEST_F(MainWindowTest, GenexisFromOKWritesTheFilesOfTheDayWithSales) {
+    settings("[exportacao]\r\ndefault=1\r\n");
+    openQuietWindow();
+    setDestination(dir.path());
+    setDates(QDate(2024, 3, 4), QDate(2024, 3, 5));
+    pressOK();
+    expectOnlyBox(q("Arquivo gerado com sucesso!"), q("Informação"), QMessageBox::Information);
+    EXPECT_EQ(filesIn(dir.path() + "GENEXIS/2024/03"),
+              (std::vector<std::string>{"estoque05032024000000.txt", "produto05032024000000.txt",
+                                        "vendas05032024000000.txt"}));
+    EXPECT_TRUE(ctl<QProgressBar>("oProgressoAux")->isHidden()) << "the day area goes with the run";
+    expectIdle();
 }
 
 TEST_F(MainWindowTest, AnIncompleteImsRegistrationStopsTheRun) {
