@@ -12,6 +12,7 @@
 #include "extract/sales_query.h"
 #include "layouts/closeup/closeup_export.h"
 #include "layouts/tivit/tivit_export.h"
+#include "layouts/ims/ims_purchases_stock.h"
 #include "settings/settings_files.h"
 
 namespace {
@@ -84,6 +85,44 @@ int main(int argc, char** argv) {
             std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranch(r, r.selectedBranch, false, false) +
                                                    " Order by data_hora"))
                       << "\n";
+        }
+        return 0;
+    }
+    if (layout == "ims") {
+        // Every branch marked, as bench/run asks: per day, the purchases of
+        // each branch, the stock position of each IMS code (its statements
+        // run on one session, so they go out as one line) and the sales of
+        // each branch.
+        r.options.layoutIndex = kel::kLayoutIms;
+        r.options.imsProfile = settings.profileIndex;
+        std::vector<std::pair<int, int>> branches;  // IMS code, branch
+        kel::db::Query& q = dm.oTemp;
+        q.setSql("select codigo_ims, filial_id from filial where apagado = \"N\" and escritorio = \"N\" and "
+                 "loja_padrao_ims <> \"P\" and codigo_ims > 0 order by codigo_ims, filial_id");
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            branches.emplace_back(q.field(0).asInteger(), q.field(1).asInteger());
+        q.close();
+        r.auxQuery = &dm.oConsultaAux;
+        const std::vector<std::string> excluded = kel::RoundingProducts(dm);
+        for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
+            if (r.options.imsProfile != kel::kProfileDistributor)
+                for (auto [code, id] : branches) std::cout << oneLine(kel::ImsPurchasesSql(id, day)) << "\n";
+            for (std::size_t i = 0; i < branches.size();) {
+                std::vector<int> ids;
+                const int code = branches[i].first;
+                for (; i < branches.size() && branches[i].first == code; ++i) ids.push_back(branches[i].second);
+                std::string line;
+                for (const auto& sql : kel::ImsStockStatements(ids, excluded, day)) line += oneLine(sql) + "; ";
+                std::cout << line << "\n";
+            }
+        }
+        for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
+            r.firstDay = r.lastDay = day;
+            for (auto [code, id] : branches)
+                std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranch(r, id, true, true) +
+                                                       " Order by data_hora"))
+                          << "\n";
         }
         return 0;
     }

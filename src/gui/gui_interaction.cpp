@@ -112,6 +112,20 @@ void GuiInteraction::setPhaseText(const std::string& text) {
 
 void GuiInteraction::breathe() { pumpIfDue(); }
 
+void GuiInteraction::openBranchSelection() {
+    flush();
+    if (actions_.openBranchSelection) actions_.openBranchSelection();
+}
+
+void GuiInteraction::openImsRegistration() {
+    flush();
+    if (actions_.openImsRegistration) actions_.openImsRegistration();
+}
+
+void GuiInteraction::enableImsRegistration(bool enable) {
+    if (actions_.enableImsRegistration) actions_.enableImsRegistration(enable);
+}
+
 void GuiInteraction::applyGauges() {
     setGauge(controls_.main, mainPosition_, mainMaximum_);
     setGauge(controls_.day, dayPosition_, dayMaximum_);

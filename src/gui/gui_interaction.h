@@ -25,12 +25,20 @@ struct ProgressControls {
     std::function<void(bool visible)> setDayAreaVisible;
 };
 
+// The window's actions a run may call for (UserInteraction).
+struct WindowActions {
+    std::function<void()> openBranchSelection;   // BtnSelFilial
+    std::function<void()> openImsRegistration;   // cmdIMS
+    std::function<void(bool)> enableImsRegistration;
+};
+
 class GuiInteraction : public UserInteraction {
 public:
     explicit GuiInteraction(QWidget* parent = nullptr);
 
     void setParentWidget(QWidget* parent) { parent_ = parent; }
     void setProgressControls(ProgressControls controls) { controls_ = std::move(controls); }
+    void setWindowActions(WindowActions actions) { actions_ = std::move(actions); }
 
     void showMessage(const std::string& text, AlertKind kind, const std::string& caption) override;
     bool askQuestion(const std::string& text, const std::string& caption) override;
@@ -43,6 +51,9 @@ public:
     void stepDayProgress(std::int64_t amount, const std::string& dayLabel, const std::string& branchLabel) override;
     void setPhaseText(const std::string& text) override;
     void breathe() override;
+    void openBranchSelection() override;
+    void openImsRegistration() override;
+    void enableImsRegistration(bool enable) override;
 
     // Pushes the held gauge values to the widgets and handles pending events
     // now, whatever the time since the last pump.
@@ -57,6 +68,7 @@ private:
 
     QWidget* parent_;
     ProgressControls controls_;
+    WindowActions actions_;
     QElapsedTimer sinceLastPump_;
     std::int64_t mainMaximum_ = 0;
     std::int64_t mainPosition_ = 0;

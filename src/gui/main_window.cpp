@@ -102,6 +102,8 @@ TFMain::TFMain(DataModule& dm, GuiInteraction& interaction, std::string configDi
     interaction_.setParentWidget(this);
     interaction_.setProgressControls({oProgresso, oProgressoAux, lblProgresso, lblFilial, lblDescricao,
                                       [this](bool visible) { setDayAreaVisible(visible); }});
+    interaction_.setWindowActions({[this] { BtnSelFilialClick(); }, [this] { cmdIMSClick(); },
+                                   [this](bool enable) { cmdIMS->setEnabled(enable); }});
     TFLog::InstallAsErrorLogPresenter(dm_.appFolder());
 
     setWindowTitle(toQt(TConstantesKelClass::CompanyName()));
@@ -132,6 +134,7 @@ TFMain::TFMain(DataModule& dm, GuiInteraction& interaction, std::string configDi
 
 TFMain::~TFMain() {
     interaction_.setProgressControls({});
+    interaction_.setWindowActions({});
     interaction_.setParentWidget(nullptr);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 
@@ -376,6 +378,43 @@ TEST_F(CliTest, FebrafarCatchUpSendsEveryCompleteWeek) {
     writeConfig(ftpAccount("kelsenha") + "enviar_febrafar=0\r\ndata_ult_envio=01/04/2024\r\n");
     auto modeOff = run({"febrafar-catchup", "--today", "2024-04-16"});
     EXPECT_EQ(modeOff.exitCode, 1);
+}
+
+TEST_F(CliTest, ImsExportWithItsOptions) {
+    // A fake archiver and text viewer write their arguments down.
+    for (const char* name : {"rar", "viewer"}) {
+        const std::string path = config.file(name);
+        test::WriteFileBytes(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + config.file(name) + ".args'\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    setenv("KEL_ARCHIVER", config.file("rar").c_str(), 1);
+    setenv("KEL_TEXT_VIEWER", config.file("viewer").c_str(), 1);
+    database().exec("update filial set codigo_ims = 7; update filial set loja_padrao_ims = 'S' where filial_id = 3");
+
+    // No branch marked: the run cannot start.
+    auto none = run({"--yes", "export", "ims", "--from", "2024-03-05", "--to", "2024-03-05"});
+    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_NE(none.err.find("É necessário selecionar pelo menos uma filial."), std::string::npos) << none.err;
+
+    auto r = run({"--yes", "export", "ims", "--from", "2024-03-05", "--to", "2024-03-05", "--ims-branches", "3",
+                  "--profile", "distribuidor", "--resumo"});
+    database().exec("update filial set codigo_ims = NULL, loja_padrao_ims = 'N'");
+    unsetenv("KEL_ARCHIVER");
+    unsetenv("KEL_TEXT_VIEWER");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Arquivo gerado com sucesso!"), std::string::npos) << r.err;
+    const std::string month = dest() + "IMS/2024/03/";
+    // The distributor profile has no purchases file.
+    for (const char* name : {"C0007M03.D05", "P0007M03.D05", "V0007M03.D05", "S0007M03.D05", "ListaProduto.txt"})
+        EXPECT_TRUE(std::filesystem::exists(month + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(month + "B0007M03.D05"));
+    const std::string sales = test::ReadFileBytes(month + "V0007M03.D05");
+    EXPECT_EQ(std::count(sales.begin(), sales.end(), '\n'), 2) << "header and trailer: no customer document";
+    const std::string listing = test::ReadFileBytes(month + "ListaProduto.txt");
+    EXPECT_NE(listing.find("Total Geral Arquivo 3\r\n"), std::string::npos) << listing;
+    for (int i = 0; i < 200 && !std::filesystem::exists(config.file("viewer.args")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(test::ReadFileBytes(config.file("viewer.args")), month + "ListaProduto.txt\n");
 }
 
 TEST_F(CliTest, ImsRegistrationCheck) {

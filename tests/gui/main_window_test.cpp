@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/autostart.h"
@@ -566,18 +567,6 @@ TEST_F(MainWindowTest, AnErrorEscapingTheExporterIsShownAndTheRunStillEnds) {
     EXPECT_EQ(config("close", "sigla"), "SP") << "the settings were saved";
 }
 
-TEST_F(MainWindowTest, LayoutsWithoutAnExporterEndTheRunCleanly) {
-    settings("[exportacao]\r\ndefault=1\r\n");
-    openQuietWindow();
-    setDestination(dir.path());
-    pressOK();
-    expectOnlyBox(q("O layout GENEXIS ainda não está disponível nesta versão."), q("Informação"),
-                  QMessageBox::Information);
-    EXPECT_TRUE(fs::is_directory(dir.path() + "GENEXIS"));
-    expectIdle();
-    EXPECT_EQ(config("exportacao", "default"), "1");
-}
-
 TEST_F(MainWindowTest, TivitRunsFromOkWithThePanelsInputs) {
     // The suite's one sale, given what Tivit needs: a branch postcode, a
     // manufacturer CNPJ and a buyer.
@@ -666,6 +655,61 @@ TEST_F(MainWindowTest, AnIncompleteImsRegistrationStopsTheRun) {
     EXPECT_EQ(robot->boxes[0].caption, q("Atenção"));
     EXPECT_EQ(robot->boxes[0].icon, QMessageBox::Information);
     EXPECT_TRUE(robot->boxes[1].text.contains(q("cadastro IMS"))) << "the registration window is offered";
+    expectIdle();
+}
+
+TEST_F(MainWindowTest, AnImsRunTakesTheWindowsProfileSummaryAndMarkedBranches) {
+    database().exec(
+        "update filial set codigo_ims = 12 where filial_id in (1, 3); "
+        "update filial set loja_padrao_ims = 'S' where filial_id = 3; "
+        "insert into entradas (entradas_id, filial_id, produto_id, data_hora, quantiuni, valorit) values "
+        "(901, 3, 200, '2024-03-05 08:00:00', 1, 10)");
+    const std::string viewer = dir.file("viewer"), archiver = dir.file("rar");
+    for (const std::string& program : {viewer, archiver}) {
+        dir.write(fs::path(program).filename().string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + program + ".args'\n");
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    setenv("KEL_TEXT_VIEWER", viewer.c_str(), 1);
+    setenv("KEL_ARCHIVER", archiver.c_str(), 1);
+    settings("[exportacao]\r\ndefault=2\r\n");
+    openQuietWindow();
+    setDestination(dir.path());
+    setDates(QDate(2024, 3, 5), QDate(2024, 3, 5));
+    ctl<QComboBox>("cbPerfil")->setCurrentIndex(kProfileDistributor);
+    ctl<QCheckBox>("chkResumoVendas")->setChecked(true);
+
+    // Nothing marked: the branch selection opens and the run ends.
+    QString opened;
+    robot->onDialog([&opened](QDialog* dialog) {
+        opened = dialog->objectName();
+        dialog->reject();
+    });
+    pressOK();
+    EXPECT_EQ(opened, "FSelecaoFilial");
+    ASSERT_EQ(robot->boxes.size(), 1u) << robot->texts().join(" | ").toStdString();
+    EXPECT_EQ(robot->boxes[0].text, q("É necessário selecionar pelo menos uma filial."));
+    EXPECT_TRUE(ctl<QPushButton>("cmdIMS")->isEnabled());
+    expectIdle();
+
+    // Branch 3 marked: the distributor profile writes no purchases file, the
+    // summary is written and handed to the viewer.
+    robot->clear();
+    for (dm->oFilial.first(); !dm->oFilial.eof(); dm->oFilial.next())
+        dm->oFilial.setValue("marcado", std::string(dm->oFilial.field("filial_id").asInteger() == 3 ? "S" : "N"));
+    dm->oFilial.first();
+    pressOK();
+    database().exec("update filial set codigo_ims = NULL, loja_padrao_ims = 'N'; delete from entradas");
+    unsetenv("KEL_TEXT_VIEWER");
+    unsetenv("KEL_ARCHIVER");
+    ASSERT_FALSE(robot->boxes.empty());
+    EXPECT_EQ(robot->boxes.back().text, q("Arquivo gerado com sucesso!")) << robot->texts().join(" | ").toStdString();
+    const std::string month = dir.path() + "IMS/2024/03/";
+    for (const char* name : {"C0012M03.D05", "P0012M03.D05", "V0012M03.D05", "S0012M03.D05", "ListaProduto.txt"})
+        EXPECT_TRUE(fs::exists(month + name)) << name;
+    EXPECT_FALSE(fs::exists(month + "B0012M03.D05"));
+    for (int i = 0; i < 200 && !fs::exists(viewer + ".args"); ++i) QTest::qWait(25);
+    EXPECT_EQ(dir.read("viewer.args"), month + "ListaProduto.txt\n");
+    EXPECT_TRUE(ctl<QPushButton>("cmdIMS")->isEnabled());
     expectIdle();
 }
 

@@ -7,6 +7,7 @@
 #include "layouts/inestra/inestra_export.h"
 #include "layouts/tivit/tivit_export.h"
 #include "layouts/genexis/genexis_export.h"
+#include "layouts/ims/ims_export.h"
 #include "settings/settings_files.h"
 
 namespace kel {
@@ -37,11 +38,11 @@ ExportStatus RunLayoutExport(DataModule& dm, bool sendFtp) {
         ExportGenexis(dm, &status);
         return status;
     }
-    case kLayoutIms:
-        ShowAlert(dm.ui, "O layout "_w + LayoutName(dm.request.options.layoutIndex) +
-                             " ainda não está disponível nesta versão."_w,
-                  AlertKind::Information);
-        return ExportStatus::NotAvailable;
+    case kLayoutIms: {
+        ExportStatus status = ExportStatus::Failed;
+        ExportIms(dm, &status);
+        return status;
+    }
     default:
         return ExportStatus::NotAvailable;  // no layout chosen: nothing runs
     }

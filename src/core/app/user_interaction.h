@@ -39,6 +39,15 @@ public:
     // Let the window repaint and handle pending input. Cheap to call often;
     // the core never sleeps instead.
     virtual void breathe() = 0;
+
+    // Window actions an IMS run hands over to when it cannot go on: the
+    // branch selection (nothing marked) and the IMS registration (no
+    // standard store); and the registration button, which stays disabled
+    // while the run uses the branches. Nothing happens where there is no
+    // window.
+    virtual void openBranchSelection() {}
+    virtual void openImsRegistration() {}
+    virtual void enableImsRegistration(bool /*enable*/) {}
 };
 
 // A modal box; an empty caption takes the kind's default ("Atenção", "Erro",

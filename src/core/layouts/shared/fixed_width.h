@@ -7,6 +7,7 @@
 // letters and punctuation included, passes unchanged.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,12 +44,36 @@ void AppendNumber(std::string& line, std::int64_t value, std::size_t width);
 
 // Upper-casing that touches only a-z is UpperAscii (app/text.h).
 
+// A digits field: the whole number right-aligned with zeros in `width`
+// positions, a negative value's "-" taking the first of them ("-0000002" in
+// 8). With `cut`, a longer result keeps its first `width` characters so the
+// field never grows; without, it is written whole and moves the rest of the
+// line.
+void AppendDigits(std::string& line, std::int64_t value, std::size_t width, bool cut);
+// The same for a number given as WholeNumberText, of any size.
+void AppendDigits(std::string& line, std::string_view wholeNumber, std::size_t width, bool cut);
+
+// The text read as a whole number of any size: blanks around, an optional
+// sign and digits, nothing else. Gives "-" and the digits without leading
+// zeros ("0" for zero); nullopt for anything else, the empty text included.
+std::optional<std::string> WholeNumberText(std::string_view text);
+
+// `pad` repeated in front of (PadLeftWith) or after (PadRightWith) the text
+// until it is `width` long; a text already that long or longer is returned
+// as it is. Never cuts.
+std::string PadLeftWith(std::string_view text, std::string_view pad, std::size_t width);
+std::string PadRightWith(std::string_view text, std::string_view pad, std::size_t width);
+
 // The digits of the text; with `width`, its last `width` of them.
 std::string DigitsOnly(std::string_view text);
 std::string DigitsOnly(std::string_view text, std::size_t width);
 
-// The amount in whole cents as text ("1250" for 12.50, "-5" for -0.05),
-// rounded half to even first.
+// Two decimals, an exact half cent going to the even cent.
+Money RoundCents(const Money& amount);
+
+// The amount in whole cents as text, rounded half to even first, with at
+// least three digits: "1250" for 12.50, "005" for 0.05, "-005" for -0.05,
+// "000" for zero.
 std::string CentsText(const Money& amount);
 
 // DDMMYYYY; the zero date (and NULL read as it) gives "30121899".

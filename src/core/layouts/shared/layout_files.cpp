@@ -53,8 +53,10 @@ LayoutFileSet::~LayoutFileSet() { abandon(); }
 
 ExportFile& LayoutFileSet::firstFile() { return layout_ == kActiveIms ? customerFile : stockFile; }
 
-void LayoutFileSet::open(const std::string& name, const std::string& cnpj, const DateTime& day) {
-    paths_ = LayoutDayFilePaths(request_.destFolder, layout_, request_.imsCode, day);
+void LayoutFileSet::open(const std::string& name, const std::string& cnpj, const DateTime& day,
+                         std::string_view imsFileCode) {
+    paths_ = LayoutDayFilePaths(request_.destFolder, layout_, imsFileCode.empty() ? request_.imsCode : imsFileCode,
+                                day);
     // One level each: the destination exists already. A folder that cannot
     // be made shows up as the file that cannot be created inside it.
     std::error_code ignore;

@@ -79,7 +79,11 @@ public:
     // (replacing files of the same names once complete) and writes their
     // headers. Throws std::runtime_error when a file cannot be created;
     // nothing of the day is left then.
-    void open(const std::string& name, const std::string& cnpj, const DateTime& day);
+    // `imsFileCode`, when given, names the IMS files instead of ImsCode: a
+    // run over several IMS codes gives each code files of its own while the
+    // headers keep the standard store's code.
+    void open(const std::string& name, const std::string& cnpj, const DateTime& day,
+              std::string_view imsFileCode = {});
     void writeHeaders(const std::string& name, const std::string& cnpj, const std::string& which,
                       const DateTime& day);
     void writeTrailers();
