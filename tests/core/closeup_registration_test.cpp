@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -72,6 +73,15 @@ protected:
         return out;
     }
 
+    // The load orders by branch only; two rows of one branch come in the
+    // server's order, so the tests put them in key order.
+    static std::vector<CloseUpRegistrationRow> inConfigOrder(std::vector<CloseUpRegistrationRow> rows) {
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a.filialId != b.filialId ? a.filialId < b.filialId : a.filialConfigLayoutId < b.filialConfigLayoutId;
+        });
+        return rows;
+    }
+
     test::TempDir dir;
     test::ScriptedInteraction ui;
     std::unique_ptr<DataModule> dm;
@@ -86,7 +96,7 @@ const char* kUntouched =
     "40:4:504:-:N:z:2020-01-01 08:00:00:2020-01-01 08:00:00:1\n";
 
 TEST_F(CloseUpRegistrationTest, LoadListsEveryCloseUpRowOfTheValidBranches) {
-    auto rows = LoadCloseUpRegistration(*dm);
+    auto rows = inConfigOrder(LoadCloseUpRegistration(*dm));
     struct Expected {
         int id;
         int codigo;
@@ -153,8 +163,9 @@ TEST_F(CloseUpRegistrationTest, CodeZeroIsRefusedWithTheInformationIcon) {
 
 TEST_F(CloseUpRegistrationTest, SaveUpdatesEveryRowAndInsertsTheMissingOnes) {
     database().exec("update filial set cgc = '55666777000181' where filial_id = 5");
-    auto rows = LoadCloseUpRegistration(*dm);
+    auto rows = inConfigOrder(LoadCloseUpRegistration(*dm));
     ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows[2].filialConfigLayoutId, 21);
     rows[2].codigo = 513;  // the second row of branch 2 on its own
     rows[3].codigo = 600;
     rows[4].codigo = 601;
