@@ -107,9 +107,9 @@ TFCadastroCloseUp::TFCadastroCloseUp(DataModule& dm, QWidget* parent) : QDialog(
     connect(cmdCancelar, &QPushButton::clicked, this, &TFCadastroCloseUp::cmdCancelarClick);
     for (QPushButton* button : {cmdSalvar, cmdCancelar}) button->setAutoDefault(false);
 
+    FormCreate();
     FixWindowSize(this, QSize(585, 297));
     CenterOnScreen(this);
-    FormCreate();
 }
 
 void TFCadastroCloseUp::FormCreate() {

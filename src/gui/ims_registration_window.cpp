@@ -121,9 +121,9 @@ TFCadastroIMS::TFCadastroIMS(DataModule& dm, QWidget* parent) : QDialog(parent),
     connect(cmdCancelar, &QPushButton::clicked, this, &TFCadastroIMS::cmdCancelarClick);
     for (QPushButton* button : {cmdSalvar, cmdCancelar}) button->setAutoDefault(false);
 
+    FormCreate();
     FixWindowSize(this, QSize(563, 297));
     CenterOnScreen(this);
-    FormCreate();
 }
 
 void TFCadastroIMS::FormCreate() {

@@ -130,19 +130,29 @@ RegistrationGrid::RegistrationGrid(RegistrationModel* model, QWidget* parent) : 
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
 
-    // The designed widths, except that a title never gets cut.
-    const QFontMetrics titleMetrics(horizontalHeader()->font());
-    const auto& columns = model->columns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        setColumnWidth(static_cast<int>(i),
-                       std::max(columns[i].width, titleMetrics.horizontalAdvance(columns[i].title) + 10));
-    // Every column in sight: the grid is never narrower than its columns,
-    // the indicator and a vertical scroll bar.
-    int total = verticalHeader()->width() + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    for (std::size_t i = 0; i < columns.size(); ++i) total += columnWidth(static_cast<int>(i));
-    setMinimumWidth(total);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitColumns();
+    connect(model, &QAbstractItemModel::modelReset, this, &RegistrationGrid::fitColumns);
     if (model->rowCount() > 0) setCurrentIndex(model->index(0, 0));
+}
+
+void RegistrationGrid::fitColumns() {
+    auto* registration = static_cast<RegistrationModel*>(model());
+    const auto& columns = registration->columns();
+    const QFontMetrics titleMetrics(horizontalHeader()->font());
+    QFont bold = font();
+    bold.setBold(true);  // the selected cell is drawn bold
+    const QFontMetrics cellMetrics(bold);
+    int total = verticalHeader()->width() + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int c = static_cast<int>(i);
+        int width = std::max(columns[i].width, titleMetrics.horizontalAdvance(columns[i].title) + 10);
+        for (int row = 0; row < registration->rowCount(); ++row)
+            width = std::max(width, cellMetrics.horizontalAdvance(registration->index(row, c).data().toString()) + 10);
+        setColumnWidth(c, width);
+        total += width;
+    }
+    setMinimumWidth(total);
 }
 
 void RegistrationGrid::commitOpenEditor() {

@@ -74,13 +74,16 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// The grid: designed column widths (never cutting a title), dark blue
+// The grid: designed column widths (never cutting a title or a value), dark blue
 // titles and row indicator, editing started by typing or a double click.
 class RegistrationGrid : public QTableView {
     Q_OBJECT
 public:
     explicit RegistrationGrid(RegistrationModel* model, QWidget* parent = nullptr);
 
+    // The designed column widths, widened where a title or a value would be
+    // cut; the grid never gets narrower than its columns.
+    void fitColumns();
     // Stores what an open cell editor holds, as leaving the row would.
     void commitOpenEditor();
     int currentRow() const;

@@ -110,6 +110,10 @@ TEST_F(ImsRegistrationWindowTest, ShowsTheValidBranchesAndMarksTheOthersEvenWhen
     EXPECT_EQ(model->index(1, 2).data().toString(), "2 - Loja Dois");
     EXPECT_EQ(model->index(1, 3).data().toString(), "11444777000161");
     EXPECT_FALSE(model->insertRows(0, 1)) << "the user adds no rows";
+    QFont bold = window.grid()->font();
+    bold.setBold(true);
+    EXPECT_GT(window.grid()->columnWidth(3), QFontMetrics(bold).horizontalAdvance("11444777000161"))
+        << "a CNPJ is never cut, even in the bold selected cell";
 
     Child<QPushButton>(&window, "cmdCancelar")->click();
     EXPECT_EQ(window.result(), QDialog::Rejected);
