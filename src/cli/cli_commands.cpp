@@ -21,14 +21,14 @@ namespace kel::cli {
 
 using namespace kel::literals;
 
-namespace {
-
 std::string settingsFolder(const GlobalOptions& g) {
     if (g.configDir.empty()) return ExecutableFolder();
     std::error_code ec;
     auto absolute = std::filesystem::absolute(g.configDir, ec);
     return WithTrailingSlash(utf8ToCp1252(ec ? g.configDir : absolute.string()));
 }
+
+namespace {
 
 std::optional<DateTime> parseDate(const std::string& text) {
     if (text.size() == 10 && text[4] == '-') {
