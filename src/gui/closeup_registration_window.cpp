@@ -127,13 +127,18 @@ bool TFCadastroCloseUp::GridIsConsistent() const { return CloseUpGridIsConsisten
 void TFCadastroCloseUp::cmdSalvarClick() {
     DBGrid1->commitOpenEditor();
     RegistrationSave outcome;
+    // The save lets the window repaint between rows; a second click on
+    // Salvar must not start a save inside the open one.
+    setEnabled(false);
     try {
         outcome = SaveCloseUpRegistration(dm_, QCloseUp->rows());
     } catch (const std::exception& e) {
+        setEnabled(true);
         // Nothing was written; the user may correct and save again, or cancel.
         ShowAlert(dm_.ui, e.what(), AlertKind::Error, InputCheckCaption());
         return;
     }
+    setEnabled(true);
     if (outcome == RegistrationSave::Refused) {
         DBGrid1->setFocus();
         return;

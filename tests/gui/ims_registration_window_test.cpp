@@ -138,6 +138,7 @@ TEST_F(ImsRegistrationWindowTest, BlockedSavesKeepTheWindowOpenAndWriteNothing) 
         EXPECT_EQ(robot->boxes[0].caption, q("Atenção"));
         EXPECT_EQ(robot->boxes[0].icon, QMessageBox::Warning);
         EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isEnabled());
         EXPECT_EQ(window.focusWidget(), window.grid()) << "the focus goes to the grid";
         EXPECT_EQ(column("codigo_ims"), "101|-|103|-|105|106|");
         robot->clear();
@@ -158,7 +159,10 @@ TEST_F(ImsRegistrationWindowTest, TypedValuesAreSavedWithTheRoleUpperCased) {
     // An edit still open when Salvar is pressed counts.
     window.grid()->setCurrentIndex(window.model()->index(0, 1));
     QTest::keyClick(window.grid(), Qt::Key_N);
+    bool enabledWhileSaving = true;
+    robot->onBox = [&](QMessageBox*) { enabledWhileSaving = window.isEnabled(); };
     Child<QPushButton>(&window, "cmdSalvar")->click();
+    EXPECT_FALSE(enabledWhileSaving) << "no second save can start inside the first";
     ASSERT_EQ(robot->boxes.size(), 1u) << robot->texts().join(" | ").toStdString();
     EXPECT_EQ(robot->boxes[0].text, "Dados salvo com sucesso!!!");
     EXPECT_EQ(robot->boxes[0].icon, QMessageBox::Information);
