@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QPalette>
-#include <QTest>
 
 #include "registration_grid.h"
 #include "window_helpers.h"
