@@ -22,9 +22,10 @@ namespace kel::cli {
 
 using namespace kel::literals;
 
-namespace {
-
 std::string settingsFolder(const GlobalOptions& g) { return PrepareSettingsFolder(g.configDir).path; }
+
+
+namespace {
 
 std::optional<DateTime> parseDate(const std::string& text) {
     if (text.size() == 10 && text[4] == '-') {

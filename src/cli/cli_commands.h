@@ -41,9 +41,25 @@ struct ExportOptions {
     std::optional<std::string> tivitCity, tivitCnpj, tivitManufacturer;
 };
 
+// Changes to a registration grid: "FILIAL=VALOR" items, applied to every
+// listed row of that branch; --save then saves as the window's Salvar does.
+struct RegistrationOptions {
+    std::vector<std::string> codes;  // --set FILIAL=CODIGO (empty clears the code)
+    std::vector<std::string> roles;  // --role FILIAL=S|N|P (IMS only)
+    bool save = false;
+};
+
+// The folder of the settings files (Windows-1252, ending in "/").
+std::string settingsFolder(const GlobalOptions& global);
+
 int RunExport(const GlobalOptions& global, const ExportOptions& options);
 int RunFebrafarCatchUpCommand(const GlobalOptions& global, const std::optional<std::string>& today);
 int RunCheckImsRegistration(const GlobalOptions& global, int branch);
+// The IMS and Close-Up registration grids: listed on standard output,
+// changed and saved. Exit 0 when listed or saved, 1 when there is no row to
+// save, 2 for a refused save or a wrong change, 3 for a database error.
+int RunImsRegistration(const GlobalOptions& global, const RegistrationOptions& options);
+int RunCloseUpRegistration(const GlobalOptions& global, const RegistrationOptions& options);
 int RunEncipher(const GlobalOptions& global);
 // Prints the settings folder the other commands use (created on first use).
 int RunConfigPath(const GlobalOptions& global);

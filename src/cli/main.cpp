@@ -86,6 +86,19 @@ int main(int argc, char** argv) {
     auto* checkIms = app.add_subcommand("check-ims-registration", "Verifica o cadastro IMS das filiais");
     checkIms->add_option("--branch", imsBranch, "Filial (0 = todas)");
 
+    RegistrationOptions registration;
+    auto* imsRegistration =
+        app.add_subcommand("ims-registration", "Lista, altera e grava o cadastro IMS das filiais (como a janela)");
+    imsRegistration->add_option("--set", registration.codes, "Código IMS de uma filial: FILIAL=CODIGO (repetível)");
+    imsRegistration->add_option("--role", registration.roles,
+                                "Padrão de uma filial: FILIAL=S (loja padrão), N (normal) ou P (não participa)");
+    imsRegistration->add_flag("--save", registration.save, "Grava o cadastro, como o botão Salvar");
+    auto* closeUpRegistration = app.add_subcommand(
+        "closeup-registration", "Lista, altera e grava o cadastro Close-Up das filiais (como a janela)");
+    closeUpRegistration->add_option("--set", registration.codes,
+                                    "Código Close-Up de uma filial: FILIAL=CODIGO (em todas as linhas dela)");
+    closeUpRegistration->add_flag("--save", registration.save, "Grava o cadastro, como o botão Salvar");
+
     auto* encipher = app.add_subcommand("encipher", "Lê uma senha da entrada padrão e mostra a senha cifrada");
 
     auto* configPath = app.add_subcommand("config-path", "Mostra a pasta das configurações usada pelos comandos");
@@ -105,6 +118,8 @@ int main(int argc, char** argv) {
     if (exportCmd->parsed()) return RunExport(global, ex);
     if (catchUp->parsed()) return RunFebrafarCatchUpCommand(global, today);
     if (checkIms->parsed()) return RunCheckImsRegistration(global, imsBranch);
+    if (imsRegistration->parsed()) return RunImsRegistration(global, registration);
+    if (closeUpRegistration->parsed()) return RunCloseUpRegistration(global, registration);
     if (encipher->parsed()) return RunEncipher(global);
     if (configPath->parsed()) return RunConfigPath(global);
     std::cerr << app.help() << std::endl;

@@ -19,9 +19,11 @@
 #include "app/platform.h"
 #include "app/user_interaction.h"
 #include "branch_lookup_combo.h"
+#include "closeup_registration_window.h"
 #include "error_log_window.h"
 #include "folder_edit.h"
 #include "gui_interaction.h"
+#include "ims_registration_window.h"
 #include "key_filters.h"
 #include "qt_text.h"
 #include "settings/settings_files.h"
@@ -390,12 +392,13 @@ void TFMain::chkReceitaClick() {
 }
 
 void TFMain::cmdCloseUpClick() {
-    ShowAlert(dm_.ui, "O cadastro Close-Up das filiais ainda não está disponível nesta versão."_w,
-              AlertKind::Information);
+    TFCadastroCloseUp window(dm_, this);
+    window.exec();
 }
 
 void TFMain::cmdIMSClick() {
-    ShowAlert(dm_.ui, "O cadastro IMS das filiais ainda não está disponível nesta versão."_w, AlertKind::Information);
+    TFCadastroIMS window(dm_, this);
+    window.exec();
 }
 
 std::string TFMain::layoutText() const { return fromQt(cmbLayout->currentText()); }

@@ -10,6 +10,7 @@
 #include "app/encoding.h"
 #include "app/maker.h"
 #include "app/text.h"
+#include "db/query.h"
 #include "process_runner.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
@@ -426,6 +427,96 @@ TEST_F(CliTest, ImsRegistrationCheck) {
     auto ok = run({"check-ims-registration", "--branch", "3"});
     database().exec("update filial set codigo_ims = NULL");
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
+}
+
+// The registration grids have a suite of their own: saving changes the
+// branches the export tests above rely on.
+const char* kRegistrationFixture = R"(
+insert into filial (filial_id, nome, cgc, codigo_ims, loja_padrao_ims, escritorio, apagado) values
+  (1, 'Matriz', '11222333000181', 101, 'S', 'N', 'N'),
+  (2, 'Loja São José', '11444777000161', NULL, 'N', 'N', 'N'),
+  (3, 'Inválida', '123', 5, 'N', 'N', 'N');
+insert into filial_config_layout (filial_id, cod_closeup, apagado) values (1, 501, 'N');
+)";
+
+class CliRegistrationTest : public test::DatabaseTest {
+protected:
+    static void SetUpTestSuite() { SetUpTestSuiteWith(kRegistrationFixture); }
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        database().writeSystemIni(config.path(), "[FilialMatriz]\r\nCodFisica=1\r\n");
+    }
+
+    ProcessResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), {cli(), "--config-dir", config.path()});
+        return RunProcess(args, {});
+    }
+
+    std::string values(const std::string& sql) {
+        db::Query q(database().connection());
+        q.setSql(sql);
+        q.open();
+        std::string out;
+        for (; !q.eof(); q.next()) out += q.field(0).asString() + "|";
+        return out;
+    }
+
+    test::TempDir config;
+};
+
+TEST_F(CliRegistrationTest, ImsGridIsListedChangedAndSavedAsInTheWindow) {
+    auto list = run({"ims-registration"});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.out.find("Código IMS Padrão Nome Filial"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("       101 S      1 - Matriz"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("         0 N      2 - Loja São José"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("11444777000161  inconsistente"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("Inválida"), std::string::npos) << list.out;
+    EXPECT_EQ(values("select loja_padrao_ims from filial order by filial_id"), "S|N|P|")
+        << "listing marks the invalid CNPJ as opening the window does";
+
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* err;
+    };
+    const Case refused[] = {
+        {{"--role", "2=s", "--save"}, 2, "Existem divergências no cadastro do IMS."},
+        {{"--set", "3=7"}, 2, "A filial 3 não está no cadastro"},
+        {{"--set", "2=12a"}, 2, "código inválido: 12a"},
+        {{"--set", "dois=12"}, 2, "use FILIAL=VALOR"},
+    };
+    for (const Case& c : refused) {
+        std::vector<std::string> args{"ims-registration"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = run(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(values("select ifnull(codigo_ims, '-') from filial order by filial_id"), "101|-|5|");
+
+    auto saved = run({"ims-registration", "--set", "2=102", "--role", "1=n", "--save"});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_NE(saved.err.find("Dados salvo com sucesso!!!"), std::string::npos) << saved.err;
+    EXPECT_EQ(values("select concat(codigo_ims, loja_padrao_ims, ifnull(lojas_leram, '-')) from filial "
+                     "order by filial_id"),
+              "101N*|102N*|5P-|");
+}
+
+TEST_F(CliRegistrationTest, CloseUpGridSavesOnlyWithEveryCode) {
+    auto refused = run({"closeup-registration", "--save"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("Existem divergências no cadastro do Close-Up."), std::string::npos) << refused.err;
+    EXPECT_NE(refused.out.find("            0 2 - Loja São José"), std::string::npos) << refused.out;
+    EXPECT_EQ(run({"closeup-registration", "--role", "2=S"}).exitCode, 2);
+
+    auto saved = run({"closeup-registration", "--set", "2=502", "--save"});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(values("select concat_ws(':', filial_id, cod_closeup, lojas_leram) from filial_config_layout "
+                     "order by filial_config_layout_id"),
+              "1:501:*|2:502:*|");
 }
 
 }  // namespace

@@ -645,16 +645,23 @@ TEST_F(MainWindowTest, GenexisFromOKWritesTheFilesOfTheDayWithSales) {
     expectIdle();
 }
 
-TEST_F(MainWindowTest, AnIncompleteImsRegistrationStopsTheRun) {
+TEST_F(MainWindowTest, AnIncompleteImsRegistrationStopsTheRunAndOpensTheRegistration) {
     settings("[exportacao]\r\ndefault=2\r\n");
     openQuietWindow();
     setDestination(dir.path());
+    QStringList opened;
+    robot->onDialog([&](QDialog* dialog) {
+        opened << dialog->windowTitle();
+        EXPECT_EQ(robot->boxes.size(), 1u) << "the registration window comes after the message";
+        Child<QPushButton>(dialog, "cmdCancelar")->click();
+    });
     pressOK();
-    ASSERT_EQ(robot->boxes.size(), 2u) << robot->texts().join(" | ").toStdString();
+    ASSERT_EQ(robot->boxes.size(), 1u) << robot->texts().join(" | ").toStdString();
     EXPECT_TRUE(robot->boxes[0].text.contains(q("sem código do IMS."))) << robot->boxes[0].text.toStdString();
     EXPECT_EQ(robot->boxes[0].caption, q("Atenção"));
     EXPECT_EQ(robot->boxes[0].icon, QMessageBox::Information);
-    EXPECT_TRUE(robot->boxes[1].text.contains(q("cadastro IMS"))) << "the registration window is offered";
+    EXPECT_EQ(opened, QStringList{q("Dados Cadastrais IMS")});
+    EXPECT_TRUE(robot->unexpectedDialogs.isEmpty());
     expectIdle();
 }
 
@@ -713,17 +720,21 @@ TEST_F(MainWindowTest, AnImsRunTakesTheWindowsProfileSummaryAndMarkedBranches) {
     expectIdle();
 }
 
-TEST_F(MainWindowTest, RegistrationButtonsSayTheyAreNotAvailableYet) {
+TEST_F(MainWindowTest, PanelButtonsOpenTheRegistrationWindows) {
     settings("");
     openQuietWindow();
+    QStringList opened;
+    for (int i = 0; i < 2; ++i)
+        robot->onDialog([&](QDialog* dialog) {
+            opened << dialog->windowTitle();
+            Child<QPushButton>(dialog, "cmdCancelar")->click();
+        });
     ctl<QPushButton>("cmdCloseUp")->click();
     chooseLayout(2);
     ctl<QPushButton>("cmdIMS")->click();
-    ASSERT_EQ(robot->boxes.size(), 2u);
-    for (const auto& box : robot->boxes) {
-        EXPECT_EQ(box.icon, QMessageBox::Information);
-        EXPECT_TRUE(box.text.contains(q("ainda não está disponível"))) << box.text.toStdString();
-    }
+    EXPECT_EQ(opened, QStringList({q("Dados Cadastrais Close-Up"), q("Dados Cadastrais IMS")}));
+    EXPECT_TRUE(robot->boxes.empty()) << robot->texts().join(" | ").toStdString();
+    EXPECT_TRUE(robot->unexpectedDialogs.isEmpty());
 }
 
 TEST_F(MainWindowTest, KeyboardRulesOfTheBoxes) {

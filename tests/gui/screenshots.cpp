@@ -23,10 +23,12 @@
 #include "admin_password_dialog.h"
 #include "automatic_mode.h"
 #include "branch_selection_dialog.h"
+#include "closeup_registration_window.h"
 #include "config_dialog.h"
 #include "error_log_window.h"
 #include "filter_selection_dialog.h"
 #include "gui_interaction.h"
+#include "ims_registration_window.h"
 #include "main_window.h"
 #include "modal_robot.h"
 #include "qt_text.h"
@@ -164,5 +166,16 @@ int main(int argc, char** argv) {
     markRows(branches.grid(), {0, 1});
     branches.grid()->goToRow(1);
     snap(&branches, "selecao-filial");
+    branches.hide();
+
+    // Opening the IMS window marks the branches with an invalid CNPJ "P".
+    TFCadastroIMS ims(dm);
+    ims.grid()->setCurrentIndex(ims.model()->index(1, 2));
+    snap(&ims, "cadastro-ims");
+    ims.hide();
+
+    TFCadastroCloseUp closeUp(dm);
+    closeUp.grid()->setCurrentIndex(closeUp.model()->index(0, 0));
+    snap(&closeUp, "cadastro-closeup");
     return 0;
 }

@@ -1,0 +1,64 @@
+#pragma once
+// TFCadastroCloseUp, "Dados Cadastrais Close-Up": the Close-Up code of every
+// branch, edited in a grid and saved into filial_config_layout. Opened from
+// the Close-Up panel button.
+
+#include <QDialog>
+#include <vector>
+
+#include "registration/closeup_registration.h"
+#include "registration_grid.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kel { class DataModule; }
+
+namespace kel::gui {
+
+class CloseUpRegistrationModel : public RegistrationModel {
+    Q_OBJECT
+public:
+    enum Column { Codigo, Filial, Cnpj };
+
+    explicit CloseUpRegistrationModel(QObject* parent = nullptr);
+
+    void setRows(std::vector<CloseUpRegistrationRow> rows);
+    const std::vector<CloseUpRegistrationRow>& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    std::vector<CloseUpRegistrationRow> rows_;
+};
+
+class TFCadastroCloseUp : public QDialog {
+    Q_OBJECT
+public:
+    // Loads the branches at once (FormCreate); a database error is shown
+    // and leaves the grid empty.
+    explicit TFCadastroCloseUp(DataModule& dm, QWidget* parent = nullptr);
+
+    bool GridIsConsistent() const;
+    RegistrationGrid* grid() const { return DBGrid1; }
+    CloseUpRegistrationModel* model() const { return QCloseUp; }
+
+private slots:
+    void cmdSalvarClick();
+    void cmdCancelarClick();
+
+private:
+    void FormCreate();
+
+    DataModule& dm_;
+    CloseUpRegistrationModel* QCloseUp;
+    RegistrationGrid* DBGrid1;
+    QLabel* Label1;
+    QLabel* Label3;
+    QPushButton* cmdSalvar;
+    QPushButton* cmdCancelar;
+};
+
+}  // namespace kel::gui
