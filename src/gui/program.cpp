@@ -27,7 +27,8 @@ std::string ConfigDirArgument(const QStringList& arguments) {
 }  // namespace
 
 std::optional<std::string> SettingsFolderFromArguments(const QStringList& arguments, QString& error) {
-    std::string folder = ExecutableFolder();
+    // UTF-8 like the arguments (the program's own text form is converted once, below).
+    std::string folder = FsPath(ExecutableFolder()).string();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == "--config-dir" && i + 1 < arguments.size()) {

@@ -9,8 +9,9 @@ class QApplication;
 
 namespace kel::gui {
 
-// The folder of the settings files: --config-dir DIR, or the executable's
-// folder. Nothing (and `error` set) when the command line is not understood.
+// The folder of the settings files (UTF-8, as the file system names it):
+// --config-dir DIR, or the executable's folder. Nothing (and `error` set)
+// when the command line is not understood.
 std::optional<std::string> SettingsFolderFromArguments(const QStringList& arguments, QString& error);
 
 // Runs the program on an existing QApplication and returns its exit status:
