@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 #include "app/cipher.h"
@@ -78,17 +79,58 @@ int exitOf(ExportStatus status) {
     }
 }
 
-// The branch the export runs for, as the window derives it from its combo:
-// 0 for all branches and for an office.
-int selectedBranchOf(DataModule& dm, int branch) {
-    if (branch <= 0) return 0;
+// Runs a command's body on the terminal's interaction: whatever it lets out
+// is printed and is a failure, and quiet gets its last word (finish()).
+int runCommand(const GlobalOptions& g, const std::function<int(CliInteraction&)>& body) {
+    CliInteraction ui(g.yes, g.quiet);
+    int status;
+    try {
+        status = body(ui);
+    } catch (const std::exception& e) {
+        ui.error("Erro: "_w + e.what());
+        status = kExitFailure;
+    }
+    return ui.finish(status);
+}
+
+// Upper case as the window's boxes show it, Windows-1252 letters included.
+std::string upperText(std::string text) {
+    for (char& ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c -= 0x20;
+        else if (c == 0x9A || c == 0x9C || c == 0x9E) c -= 0x10;  // š œ ž
+        else if (c == 0xFF) c = 0x9F;                              // ÿ
+        ch = static_cast<char>(c);
+    }
+    return text;
+}
+
+// The sigla and pharmacy code as the window's boxes hold them: the sigla in
+// upper case, at most 2 characters; the code at most 4.
+std::string windowSigla(const std::string& text) { return upperText(text.substr(0, 2)); }
+std::string windowPharmacyCode(const std::string& text) { return text.substr(0, 4); }
+
+// The sigla begins the file's name: one that names another folder would
+// write (and upload) the file somewhere else.
+bool siglaLeavesTheFolder(const std::string& sigla) {
+    return sigla.find('/') != std::string::npos || sigla.find("..") != std::string::npos;
+}
+
+bool isOfficeBranch(DataModule& dm, int branch) {
     db::Query& q = dm.oTemp;
     q.close();
     q.setSql("select escritorio from filial where filial_id = " + std::to_string(branch));
     q.open();
     bool office = !q.eof() && q.field(0).asString() == "S";
     q.close();
-    return office ? 0 : branch;
+    return office;
+}
+
+// The branch the export runs for, as the window derives it from its combo:
+// 0 for all branches and for an office.
+int selectedBranchOf(DataModule& dm, int branch) {
+    if (branch <= 0) return 0;
+    return isOfficeBranch(dm, branch) ? 0 : branch;
 }
 
 // The branch combo's text: "Todas", or the list's name of the branch.
@@ -178,10 +220,7 @@ RunChoices choicesFromSettings(const MainWindowSettings& s) {
     return c;
 }
 
-}  // namespace
-
-int RunExport(const GlobalOptions& g, const ExportOptions& a) {
-    CliInteraction ui(g.yes, g.quiet);
+int exportCommand(CliInteraction& ui, const GlobalOptions& g, const ExportOptions& a) {
     const int layoutIndex = layoutIndexOf(a.layout);
     if (layoutIndex < 0) {
         ui.error("Layout desconhecido: " + utf8ToCp1252(a.layout) + " (use closeup, genexis, ims, tivit ou inestra)");
@@ -231,13 +270,27 @@ int RunExport(const GlobalOptions& g, const ExportOptions& a) {
     c.layoutIndex = layoutIndex;
     c.first = *first;
     c.last = *last;
-    if (a.branch) c.branch = *a.branch;
+    if (a.branch) {
+        // The window lists no office: naming one would export every branch.
+        if (*a.branch > 0 && isOfficeBranch(dm, *a.branch)) {
+            ui.error("A filial "_w + std::to_string(*a.branch) +
+                     " é um escritório e não pode ser escolhida (use --branch 0 para todas as filiais)."_w);
+            return kExitUsage;
+        }
+        c.branch = *a.branch;
+    }
     if (a.prescriptionOnly) c.prescriptionOnly = *a.prescriptionOnly;
     if (a.concludedOnly) c.concludedOnly = *a.concludedOnly;
     if (groups) c.groups = *groups;
     if (labs) c.labs = *labs;
     if (a.sigla) c.sigla = utf8ToCp1252(*a.sigla);
     if (a.codigo) c.codigo = utf8ToCp1252(*a.codigo);
+    if (siglaLeavesTheFolder(c.sigla)) {
+        ui.error("Sigla inválida: \""_w + c.sigla + "\" (a sigla não pode conter \"/\" nem \"..\")."_w);
+        return kExitUsage;
+    }
+    c.sigla = windowSigla(c.sigla);
+    c.codigo = windowPharmacyCode(c.codigo);
     if (a.newLayout) c.newLayout = *a.newLayout;
     if (profile >= 0) c.profile = profile;
     c.dailySalesListing = a.dailySalesListing;
@@ -285,8 +338,7 @@ int RunExport(const GlobalOptions& g, const ExportOptions& a) {
     return exitOf(status);
 }
 
-int RunFebrafarCatchUpCommand(const GlobalOptions& g, const std::optional<std::string>& todayText) {
-    CliInteraction ui(g.yes, g.quiet);
+int catchUpCommand(CliInteraction& ui, const GlobalOptions& g, const std::optional<std::string>& todayText) {
     DateTime today = DateTime::today();
     if (todayText) {
         auto parsed = parseDate(*todayText);
@@ -309,11 +361,19 @@ int RunFebrafarCatchUpCommand(const GlobalOptions& g, const std::optional<std::s
         return kExitNothing;
     }
     RunChoices c = choicesFromSettings(settings);
+    if (siglaLeavesTheFolder(c.sigla)) {
+        ui.error("Sigla inválida: \""_w + c.sigla + "\" (a sigla não pode conter \"/\" nem \"..\")."_w);
+        return kExitUsage;
+    }
+    c.sigla = windowSigla(c.sigla);
+    c.codigo = windowPharmacyCode(c.codigo);
     CatchUpOutcome outcome;
+    DateTime stoppedWeek;
     try {
         outcome = RunFebrafarCatchUp(
             dm, true, true, today,
             [&](const DateTime& first, const DateTime& last) {
+                stoppedWeek = first;
                 c.first = first;
                 c.last = last;
                 fillRequest(dm, c);
@@ -325,14 +385,21 @@ int RunFebrafarCatchUpCommand(const GlobalOptions& g, const std::optional<std::s
         return kExitFailure;
     }
     writeDivergences(ui, g);
+    if (outcome.stoppedOnFailure && outcome.lastStatus == ExportStatus::NoData) {
+        // The stored date stays on this week: the next catch-up stops here
+        // again until it has sales (or the date is moved on by hand).
+        ui.info("Envio à FEBRAFAR parado na semana de "_w + FormatDateText("dd/mm/yyyy", stoppedWeek) + " a " +
+                FormatDateText("dd/mm/yyyy", stoppedWeek.addDays(6)) + ", que não tem vendas a enviar."_w +
+                (outcome.weeksSent > 0 ? " " + std::to_string(outcome.weeksSent) + " semana(s) enviada(s) antes."
+                                       : std::string()));
+    }
     if (outcome.stoppedOnFailure) return exitOf(outcome.lastStatus);
     ui.info(outcome.weeksSent == 0 ? "Nenhuma semana completa a enviar."
                                    : std::to_string(outcome.weeksSent) + " semana(s) enviada(s) à FEBRAFAR."_w);
     return kExitWritten;
 }
 
-int RunCheckImsRegistration(const GlobalOptions& g, int branch) {
-    CliInteraction ui(g.yes, g.quiet);
+int checkImsCommand(CliInteraction& ui, const GlobalOptions& g, int branch) {
     DataModule dm(settingsFolder(g), ui);
     if (!dm.create()) {
         if (!dm.lastServerError().empty()) ui.error(dm.lastServerError());
@@ -352,6 +419,20 @@ int RunCheckImsRegistration(const GlobalOptions& g, int branch) {
     }
     ShowAlert(ui, TrimRight(message), AlertKind::Information, "Atenção"_w);
     return kExitNothing;
+}
+
+}  // namespace
+
+int RunExport(const GlobalOptions& g, const ExportOptions& options) {
+    return runCommand(g, [&](CliInteraction& ui) { return exportCommand(ui, g, options); });
+}
+
+int RunFebrafarCatchUpCommand(const GlobalOptions& g, const std::optional<std::string>& today) {
+    return runCommand(g, [&](CliInteraction& ui) { return catchUpCommand(ui, g, today); });
+}
+
+int RunCheckImsRegistration(const GlobalOptions& g, int branch) {
+    return runCommand(g, [&](CliInteraction& ui) { return checkImsCommand(ui, g, branch); });
 }
 
 int RunEncipher(const GlobalOptions& g) {

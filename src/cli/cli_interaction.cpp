@@ -26,9 +26,13 @@ CliInteraction::CliInteraction(bool answerYes, bool quiet)
 CliInteraction::~CliInteraction() { clearProgressLine(); }
 
 void CliInteraction::showMessage(const std::string& text, AlertKind kind, const std::string& caption) {
-    if (quiet_ && kind != AlertKind::Error) return;
-    clearProgressLine();
     std::string line = caption.empty() ? terminalText(text) : terminalText(caption) + ": " + terminalText(text);
+    if (quiet_ && kind != AlertKind::Error) {
+        heldBack_ = std::move(line);
+        return;
+    }
+    if (kind == AlertKind::Error) errorPrinted_ = true;
+    clearProgressLine();
     std::cerr << line << std::endl;
 }
 
@@ -46,14 +50,26 @@ void CliInteraction::showErrorLog(const std::vector<std::string>& lines) {
 }
 
 void CliInteraction::info(const std::string& textCp1252) {
-    if (quiet_) return;
+    if (quiet_) {
+        heldBack_ = terminalText(textCp1252);
+        return;
+    }
     clearProgressLine();
     std::cerr << terminalText(textCp1252) << std::endl;
 }
 
 void CliInteraction::error(const std::string& textCp1252) {
+    errorPrinted_ = true;
     clearProgressLine();
     std::cerr << terminalText(textCp1252) << std::endl;
+}
+
+int CliInteraction::finish(int status) {
+    if (status != 0 && quiet_ && !errorPrinted_ && !heldBack_.empty()) {
+        std::cerr << heldBack_ << std::endl;
+        heldBack_.clear();
+    }
+    return status;
 }
 
 void CliInteraction::resetMainProgress(std::int64_t maximum) {

@@ -2,7 +2,8 @@
 // The terminal's side of a run: every box and question becomes a line on
 // standard error ("Caption: text", UTF-8), questions are answered by --yes or
 // declined, never read from the keyboard, and the progress is one line that
-// redraws itself when standard error is a terminal.
+// redraws itself when standard error is a terminal. Quiet prints errors
+// only, and the reason of a failure that had none (see finish()).
 
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,11 @@ public:
     // An error line, always.
     void error(const std::string& textCp1252);
 
+    // The end of a command with its exit status. Quiet holds back boxes and
+    // informational lines; a command that fails without having printed an
+    // error prints the last of them then, so no failure goes unexplained.
+    int finish(int status);
+
 private:
     void drawProgress(bool force);
     void clearProgressLine();
@@ -49,6 +55,8 @@ private:
     std::string dayLabel_, branchLabel_, phase_;
     std::chrono::steady_clock::time_point lastDraw_{};
     std::vector<std::string> divergences_;
+    std::string heldBack_;  // the last line quiet kept to itself
+    bool errorPrinted_ = false;
 };
 
 }  // namespace kel::cli

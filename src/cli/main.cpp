@@ -115,13 +115,23 @@ int main(int argc, char** argv) {
         std::cout << kel::ProgramVersion() << std::endl;
         return 0;
     }
-    if (exportCmd->parsed()) return RunExport(global, ex);
-    if (catchUp->parsed()) return RunFebrafarCatchUpCommand(global, today);
-    if (checkIms->parsed()) return RunCheckImsRegistration(global, imsBranch);
-    if (imsRegistration->parsed()) return RunImsRegistration(global, registration);
-    if (closeUpRegistration->parsed()) return RunCloseUpRegistration(global, registration);
-    if (encipher->parsed()) return RunEncipher(global);
-    if (configPath->parsed()) return RunConfigPath(global);
+    // The commands report their own failures; this is the last net, so that
+    // no error ends the process without its message and status.
+    try {
+        if (exportCmd->parsed()) return RunExport(global, ex);
+        if (catchUp->parsed()) return RunFebrafarCatchUpCommand(global, today);
+        if (checkIms->parsed()) return RunCheckImsRegistration(global, imsBranch);
+        if (imsRegistration->parsed()) return RunImsRegistration(global, registration);
+        if (closeUpRegistration->parsed()) return RunCloseUpRegistration(global, registration);
+        if (encipher->parsed()) return RunEncipher(global);
+        if (configPath->parsed()) return RunConfigPath(global);
+    } catch (const std::exception& e) {
+        std::cerr << kel::cp1252ToUtf8(std::string("Erro: ") + e.what()) << std::endl;
+        return kExitFailure;
+    } catch (...) {
+        std::cerr << "Erro inesperado." << std::endl;
+        return kExitFailure;
+    }
     std::cerr << app.help() << std::endl;
     return kExitUsage;
 }

@@ -22,6 +22,7 @@
 #include "closeup_registration_window.h"
 #include "error_log_window.h"
 #include "folder_edit.h"
+#include "guarded_handler.h"
 #include "gui_interaction.h"
 #include "ims_registration_window.h"
 #include "key_filters.h"
@@ -231,16 +232,18 @@ void TFMain::buildControls() {
     layout->addWidget(progress);
     layout->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &TFMain::btnOKClick);
-    connect(btnCancelar, &QPushButton::clicked, this, &TFMain::btnCancelarClick);
-    connect(cmbLayout, &QComboBox::activated, this, &TFMain::cmbLayoutChange);
-    connect(chkReceita, &QCheckBox::toggled, this, &TFMain::chkReceitaClick);
-    connect(btnFiltro, &QPushButton::clicked, this, &TFMain::btnFiltroClick);
-    connect(btnLaboratorio, &QPushButton::clicked, this, &TFMain::btnLaboratorioClick);
-    connect(BtnSelFilial, &QPushButton::clicked, this, &TFMain::BtnSelFilialClick);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFMain::SpeedButton1Click);
-    connect(cmdCloseUp, &QPushButton::clicked, this, &TFMain::cmdCloseUpClick);
-    connect(cmdIMS, &QPushButton::clicked, this, &TFMain::cmdIMSClick);
+    // No handler's error may reach Qt's event loop (see guarded_handler.h).
+    auto guarded = [this](void (TFMain::*handler)()) { return Guarded(this, dm_.ui, handler); };
+    connect(btnOK, &QPushButton::clicked, this, guarded(&TFMain::btnOKClick));
+    connect(btnCancelar, &QPushButton::clicked, this, guarded(&TFMain::btnCancelarClick));
+    connect(cmbLayout, &QComboBox::activated, this, guarded(&TFMain::cmbLayoutChange));
+    connect(chkReceita, &QCheckBox::toggled, this, guarded(&TFMain::chkReceitaClick));
+    connect(btnFiltro, &QPushButton::clicked, this, guarded(&TFMain::btnFiltroClick));
+    connect(btnLaboratorio, &QPushButton::clicked, this, guarded(&TFMain::btnLaboratorioClick));
+    connect(BtnSelFilial, &QPushButton::clicked, this, guarded(&TFMain::BtnSelFilialClick));
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded(&TFMain::SpeedButton1Click));
+    connect(cmdCloseUp, &QPushButton::clicked, this, guarded(&TFMain::cmdCloseUpClick));
+    connect(cmdIMS, &QPushButton::clicked, this, guarded(&TFMain::cmdIMSClick));
 }
 
 QWidget* TFMain::buildLayoutPanels() {

@@ -190,8 +190,8 @@ void TFMain::btnOKClick() {
 
     running_ = true;
     EnableRunButtons(false);
-    FillExportRequest(true);
     try {
+        FillExportRequest(true);
         runSelectedExporter();
     } catch (const std::exception& e) {
         // What the exporter did not handle itself; the run still ends cleanly below.

@@ -203,6 +203,115 @@ TEST_F(CliTest, InputChecksOfTheWindow) {
     EXPECT_NE(rx.err.find("Atenção: Este layout só pode ser gerado para vendas com receita"), std::string::npos);
 }
 
+// Under --quiet a run that fails says why, in one line, and nothing else.
+TEST_F(CliTest, QuietFailuresStillSayWhy) {
+    struct Case {
+        const char* name;
+        bool destinationExists;
+        std::string extraConfig;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string line;  // UTF-8
+    };
+    const std::vector<std::string> march5 = {"--from", "2024-03-05", "--to", "2024-03-05"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), march5.begin(), march5.end());
+        return args;
+    };
+    const Case cases[] = {
+        {"folder declined", false, "", with({"export", "closeup"}), 2,
+         "Geração de Arquivos: Erro ao criar diretório."},
+        {"no sigla", true, "", with({"export", "closeup", "--sigla", " "}), 2,
+         "Geração de Arquivos: Preencha o campo \"Sigla\"."},
+        {"prescriptions only", true, "[RECEITA]\r\nCLOSE-UP=1\r\n", with({"export", "closeup"}), 2,
+         "Atenção: Este layout só pode ser gerado para vendas com receita"},
+        {"nothing to export", true, "", {"export", "closeup", "--from", "2024-02-01", "--to", "2024-02-01"}, 1,
+         "Atenção: Não existem registros para esta seleção!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dest());
+        if (c.destinationExists) std::filesystem::create_directories(dest());
+        writeConfig(c.extraConfig);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--quiet");
+        auto r = run(args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.line + "\n");
+    }
+}
+
+// What escaped before a run could start (a settings file that cannot be
+// written, a database without the ERP's tables) is a printed failure, never
+// an aborted process.
+TEST_F(CliTest, FailuresAroundTheRunPrintTheirMessageAndExitThree) {
+    std::filesystem::create_directories(dest());
+    std::filesystem::remove(config.file("ConfigIMPORT.ini"));
+    // Root writes into a read-only folder; a folder in the file's place
+    // refuses everybody.
+    std::filesystem::create_directory(config.file("ConfigIMPORT.ini"));
+    auto unwritable = run({"--quiet", "export", "closeup", "--from", "2024-03-05", "--to", "2024-03-05"});
+    EXPECT_EQ(unwritable.exitCode, 3);
+    EXPECT_NE(unwritable.err.find("Erro: Não foi possível gravar o arquivo " + config.path() + "ConfigIMPORT.ini"),
+              std::string::npos)
+        << unwritable.err;
+
+    const auto server = database().server();
+    config.write("sistema_kel.ini", "[ip]\r\ndatabase=mysql\r\nlocal=" + server.host + ":" +
+                                        std::to_string(server.port) + "\r\nsenha=" +
+                                        CipherText("E", server.password, builtin::kCipherKey) + "\r\n");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"export", "closeup", "--from", "2024-03-05", "--to", "2024-03-05"},
+          std::vector<std::string>{"check-ims-registration"}}) {
+        auto r = run(command);
+        EXPECT_EQ(r.exitCode, 3) << command[0];
+        EXPECT_NE(r.err.find("Erro: Erro ao tentar conectar no banco de dados."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("filial"), std::string::npos) << "the server's words: " << r.err;
+    }
+}
+
+// Sigla and pharmacy code reach the file as the window's boxes would hold
+// them; what the window cannot send is refused.
+TEST_F(CliTest, TheCommandLineSendsWhatTheWindowWould) {
+    std::filesystem::create_directories(dest());
+    auto r = run({"export", "closeup", "--from", "2024-03-05", "--to", "2024-03-05", "--sigla", "rjx", "--codigo",
+                  "123456", "--new-layout"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> sales;
+    for (const auto& f : exported())
+        if (std::filesystem::path(f).filename().string().find("Filial") == std::string::npos) sales.push_back(f);
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(sales[0]).filename().string().substr(0, 3), "RJ2");
+    EXPECT_EQ(test::ReadFileBytes(sales[0]).substr(0, 8), "12340033");
+    EXPECT_TRUE(std::filesystem::exists(dest() + "CLOSE-UP/RJFilial.txt"));
+    std::filesystem::remove_all(dest() + "CLOSE-UP");
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {{"--sigla", "../x"}, "Sigla inválida: \"../x\""},
+        {{"--sigla", "a/"}, "Sigla inválida: \"a/\""},
+        {{"--sigla", ".."}, "Sigla inválida: \"..\""},
+        {{"--branch", "4"}, "A filial 4 é um escritório"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"--quiet", "export", "closeup", "--from", "2024-03-05", "--to", "2024-03-05"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto refusal = run(args);
+        EXPECT_EQ(refusal.exitCode, 2);
+        EXPECT_NE(refusal.err.find(c.message), std::string::npos) << refusal.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dest())) << "refused before anything was written";
+    }
+    // A sigla stored in the settings is held to the same rule.
+    sigla = "A/";
+    writeConfig("");
+    EXPECT_EQ(run({"export", "closeup", "--from", "2024-03-05", "--to", "2024-03-05"}).exitCode, 2);
+    EXPECT_TRUE(exported().empty());
+}
+
 TEST_F(CliTest, NothingToExportIsExitOne) {
     auto r = run({"--yes", "export", "closeup", "--from", "2024-02-01", "--to", "2024-02-01"});
     EXPECT_EQ(r.exitCode, 1);
@@ -416,6 +525,23 @@ TEST_F(CliTest, ImsExportWithItsOptions) {
     for (int i = 0; i < 200 && !std::filesystem::exists(config.file("viewer.args")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(test::ReadFileBytes(config.file("viewer.args")), month + "ListaProduto.txt\n");
+
+TEST_F(CliTest, ACatchUpStoppedByAWeekWithoutSalesSaysSoOnce) {
+    sigla = "C4";
+    // 11 to 17 March has no sale; it stops the catch-up before any upload.
+    writeConfig("enviar_febrafar=1\r\ndata_ult_envio=11/03/2024\r\n");
+    std::filesystem::create_directories(dest());
+    const std::string line = "Envio à FEBRAFAR parado na semana de 11/03/2024 a 17/03/2024, que não tem vendas a enviar.";
+    auto quiet = run({"--quiet", "febrafar-catchup", "--today", "2024-03-19"});
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_EQ(quiet.err, line + "\n");
+    auto plain = run({"febrafar-catchup", "--today", "2024-03-19"});
+    EXPECT_EQ(plain.exitCode, 1);
+    std::size_t first = plain.err.find(line);
+    ASSERT_NE(first, std::string::npos) << plain.err;
+    EXPECT_EQ(plain.err.find(line, first + 1), std::string::npos) << plain.err;
+    EXPECT_EQ(IniFile(config.file("ConfigIMPORT.ini")).readString("close", "data_ult_envio", ""), "11/03/2024");
+    EXPECT_TRUE(exported().empty());
 }
 
 TEST_F(CliTest, ImsRegistrationCheck) {

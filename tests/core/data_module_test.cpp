@@ -153,6 +153,40 @@ TEST_F(DataModuleTest, SessionsDroppedWhileIdleAreReopenedAndAServerAwayIsReport
         EXPECT_NO_THROW(dm.streamConnection().execute("select 1"));
     }
     database().exec("DROP DATABASE " + name);
+
+TEST_F(DataModuleTest, AHostWrittenWithItsPortIsReachedOnThatPortEvenForLocalhost) {
+    // "localhost" alone would go to the local socket; the test server has
+    // none at the default place, only its TCP port.
+    const auto server = database().server();
+    for (const std::string& host : std::vector<std::string>{"localhost", "LocalHost", server.host}) {
+        SCOPED_TRACE(host);
+        ScriptedInteraction box;
+        dir.write("sistema_kel.ini", "[ip]\r\ndatabase=" + database().name() + "\r\nlocal=" + host + ":" +
+                                         std::to_string(server.port) + "\r\nsenha=" +
+                                         CipherText("E", server.password, "KEL") + "\r\n");
+        DataModule dm(dir.path(), box);
+        EXPECT_TRUE(dm.create()) << (box.messages.empty() ? "" : cp1252ToUtf8(box.messages[0].text));
+        EXPECT_EQ(dm.oFilial.recordCount(), 2);
+    }
+}
+
+TEST_F(DataModuleTest, StartListsThatCannotBeOpenedEndTheStartWithTheConnectionBox) {
+    // A database the server has, without the ERP's tables.
+    const auto server = database().server();
+    const std::string host = server.host + ":" + std::to_string(server.port);
+    dir.write("sistema_kel.ini", "[ip]\r\ndatabase=mysql\r\nlocal=" + host + "\r\nsenha=" +
+                                     CipherText("E", server.password, "KEL") + "\r\n");
+    DataModule dm(dir.path(), ui);
+    EXPECT_FALSE(dm.create());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Erro");
+    EXPECT_EQ(ui.messages[0].kind, AlertKind::Error);
+    const std::string expected = "Erro ao tentar conectar no banco de dados.\rVerifique as configurações de "
+                                 "conexão.\rHost: "_w + host + " - Banco: mysql\r";
+    EXPECT_EQ(ui.messages[0].text.rfind(expected, 0), 0u) << cp1252ToUtf8(ui.messages[0].text);
+    EXPECT_NE(ui.messages[0].text.find("filial"), std::string::npos) << "the server's words follow";
+    EXPECT_NE(dm.lastServerError().find("filial"), std::string::npos);
+    EXPECT_FALSE(dm.connection.isOpen());
 }
 
 TEST_F(DataModuleTest, BrokenPasswordIsReportedWithoutConnecting) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -312,6 +316,34 @@ TEST_F(FtpUploadTest, LoginTestReportsFailuresAsText) {
 
     EXPECT_EQ(TryFtpLogin({"", "kel", kPassword}, ui), "Servidor FTP não informado."_w);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A server that takes the connection and then never says a word (a hung
+// daemon, a firewall that swallows the session) costs the wait bound, not
+// libcurl's five minutes; the window breathes meanwhile.
+TEST(FtpWaits, ASilentServerIsGivenUpAfterTheWaitBound) {
+    EXPECT_EQ(FtpAccount{}.waitSeconds, 30);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    // The kernel completes the connections; nobody ever accepts or answers.
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    ScriptedInteraction ui;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = TryFtpLogin({host, "kel", kPassword, 2}, ui);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ::close(listener);
+    EXPECT_FALSE(error.empty());
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
+    EXPECT_LT(elapsed, std::chrono::seconds(15));
+    EXPECT_GT(ui.breaths, 0);
 }
 
 }  // namespace

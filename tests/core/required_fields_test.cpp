@@ -152,25 +152,26 @@ TEST_F(RequiredFieldsTest, RulesTable) {
     }
 }
 
-TEST_F(RequiredFieldsTest, AskedKeysAreWrittenBackOnceAndSettingsAreReadOnce) {
-    dir.write("Obrigatorios.ini", "[outra]\r\nx=1\r\n");
+TEST_F(RequiredFieldsTest, SettingsAreReadOnceAndTheRunOnlyAddsTheKeysTheFileLacks) {
+    dir.write("Obrigatorios.ini", "[IMS]\r\nnom_fabr=1\r\n[outra]\r\nx=1\r\n");
     openRow({{"crm", "''"}, {"desc_grupo", "''"}});
     DivergenceList list;
+    const std::string savedMeanwhile = "[IMS]\r\ndesc_grupo=1\r\ndesc_prod=1\r\nnom_fabr=0\r\n[outra]\r\nx=1\r\n";
     {
         RequiredFieldCheck check(*dm, kActiveIms);
-        // Settings changed during the run take effect at the next run only.
-        dir.write("Obrigatorios.ini", "[IMS]\r\ndesc_grupo=1\r\ndesc_prod=1\r\n[outra]\r\nx=1\r\n");
+        // The settings dialog saved while the run went on: the change takes
+        // effect at the next run only, and the run must not undo it.
+        dir.write("Obrigatorios.ini", savedMeanwhile);
         dir.write("ConfigIMPORT.ini", "[close]\r\nenviar_reg_divergentes=0\r\n");
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(check.check(dm->oConsulta, list));
         // Nothing is written while the rows go by.
-        EXPECT_EQ(dir.read("Obrigatorios.ini"), "[IMS]\r\ndesc_grupo=1\r\ndesc_prod=1\r\n[outra]\r\nx=1\r\n");
+        EXPECT_EQ(dir.read("Obrigatorios.ini"), savedMeanwhile);
     }
     EXPECT_EQ(list.size(), 6u);
     IniFile ini(dir.file("Obrigatorios.ini"));
-    // The run read desc_prod as 0 (the file of its start); it writes that back.
-    EXPECT_EQ(ini.readString("IMS", "desc_prod", "?"), "0");
-    EXPECT_EQ(ini.readString("IMS", "nom_fabr", "?"), "0");
-    EXPECT_EQ(ini.readString("IMS", "cgc", "?"), "0");
+    EXPECT_EQ(ini.readString("IMS", "desc_prod", "?"), "1");  // the dialog's value, not the 0 the run read
+    EXPECT_EQ(ini.readString("IMS", "nom_fabr", "?"), "0");   // nor the 1 it read
+    EXPECT_EQ(ini.readString("IMS", "cgc", "?"), "0");        // asked and missing: added
     EXPECT_EQ(ini.readString("IMS", "nom_medico", "?"), "?");  // no prescriber row: never asked
     EXPECT_EQ(ini.readString("IMS", "desc_grupo", "?"), "1");   // unknown keys are kept
     EXPECT_EQ(ini.readString("outra", "x", "?"), "1");

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/autostart.h"
 #include "app/encoding.h"
@@ -565,6 +566,51 @@ TEST_F(MainWindowTest, AnErrorEscapingTheExporterIsShownAndTheRunStillEnds) {
     EXPECT_FALSE(robot->boxes[0].text.isEmpty());
     expectIdle();
     EXPECT_EQ(config("close", "sigla"), "SP") << "the settings were saved";
+}
+
+// Whatever a handler meets (a settings file it cannot write, as under a
+// read-only installation folder; a database that went away), the error is
+// one box and the window is still there for the next press.
+TEST_F(MainWindowTest, AnErrorInAHandlerIsOneBoxAndTheWindowGoesOn) {
+    struct Case {
+        const char* name;
+        std::string ini;
+        bool settingsUnwritable;
+        bool connectionLost;
+        std::function<void()> act;
+        QString textPart;
+    };
+    const Case cases[] = {
+        {"ticking prescriptions only, settings unwritable", "", true, false,
+         [this] { ctl<QCheckBox>("chkReceita")->click(); }, q("Não foi possível gravar o arquivo")},
+        {"OK, settings unwritable", "[close]\r\nsigla=SP\r\n", true, false,
+         [this] { pressOK(); }, q("Não foi possível gravar o arquivo")},
+        {"IMS OK after the connection was lost", "[exportacao]\r\ndefault=2\r\n", false, true,
+         [this] { pressOK(); }, q("Sem conexão com o banco de dados.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings(c.ini);
+        openQuietWindow();
+        setDestination(dir.path());
+        if (c.settingsUnwritable) {
+            // Root writes into a read-only folder; a folder where the file
+            // should be replaced refuses everybody.
+            fs::remove(dir.file("ConfigIMPORT.ini"));
+            fs::create_directory(dir.file("ConfigIMPORT.ini"));
+        }
+        if (c.connectionLost) dm->connection.close();
+        c.act();
+        ASSERT_EQ(robot->boxes.size(), 1u) << robot->texts().join(" | ").toStdString();
+        EXPECT_EQ(robot->boxes[0].caption, q("Geração de Arquivos"));
+        EXPECT_EQ(robot->boxes[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(robot->boxes[0].text.contains(c.textPart)) << robot->boxes[0].text.toStdString();
+        expectIdle();
+        EXPECT_TRUE(filesIn(dir.path() + "CLOSE-UP").empty()) << "nothing was exported";
+        window.reset();
+        robot->clear();
+        fs::remove_all(dir.file("ConfigIMPORT.ini"));
+    }
 }
 
 TEST_F(MainWindowTest, TivitRunsFromOkWithThePanelsInputs) {

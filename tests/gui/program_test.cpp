@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "modal_robot.h"
+#include "process_runner.h"
 #include "program.h"
 #include "temp_dir.h"
 
@@ -70,6 +71,36 @@ TEST(ProgramStart, UnknownArgumentsAreRefused) {
     EXPECT_EQ(kel::gui::RunProgram(*app, {"geracao-arquivos", "--nada"}), 2);
     ASSERT_EQ(robot.boxes.size(), 1u);
     EXPECT_TRUE(robot.boxes[0].text.contains(q("--nada")));
+}
+
+// Installed in a folder whose name has accents, the program finds the
+// settings beside it. This test runs a copy of its own executable placed in
+// such a folder; the copy, told so by the environment, starts the program
+// without --config-dir and looks at the box it shows.
+TEST(ProgramStart, TheSettingsBesideAProgramInAFolderWithAccentsAreRead) {
+    if (std::getenv("KEL_TEST_INSTALLED_COPY")) {
+        ModalRobot robot;
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        EXPECT_EQ(kel::gui::RunProgram(*app, {"geracao-arquivos"}), 1);
+        ASSERT_EQ(robot.boxes.size(), 1u);
+        EXPECT_TRUE(robot.boxes[0].text.endsWith(q("Host: 127.0.0.1:1 - Banco: instalada")))
+            << robot.boxes[0].text.toStdString();
+        return;
+    }
+    namespace fs = std::filesystem;
+    kel::test::TempDir root;
+    const fs::path folder = fs::path(root.path()) / "Farmácia São João";
+    fs::create_directories(folder);
+    const fs::path copy = folder / "gui_program_test";
+    fs::copy_file("/proc/self/exe", copy);
+    fs::permissions(copy, fs::perms::owner_all);
+    kel::test::WriteFileBytes((folder / "sistema_kel.ini").string(),
+                              "[ip]\r\ndatabase=instalada\r\nlocal=127.0.0.1:1\r\n");
+    const std::string self = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    auto r = kel::test::RunProcess({copy.string(), "--gtest_filter=ProgramStart." + self}, {},
+                                   {{"KEL_TEST_INSTALLED_COPY", "1"}});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 }
 
 }  // namespace

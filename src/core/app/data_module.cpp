@@ -100,8 +100,24 @@ std::string DataModule::connectionErrorText() const {
 
 bool DataModule::create() {
     if (!connectDatabase()) return false;
-    openStartLists();
+    try {
+        openStartLists();
+    } catch (const DatabaseError& e) {
+        // Connected, but not to an ERP database the program can use (a
+        // wrong database name, a missing table): the start ends as for a
+        // failed connection, with the server's own words added.
+        lastError_ = connectionErrorText() + "\r" + e.what();
+        lastServerError_ = e.what();
+        ShowAlert(ui, lastError_, AlertKind::Error, "Erro");
+        connection.close();
+        return false;
+    }
     return true;
+}
+
+std::string DataModule::connectionErrorText() const {
+    return "Erro ao tentar conectar no banco de dados."_w + "\r" + "Verifique as configurações de conexão."_w + "\r" +
+           "Host: " + system_.host + " - Banco: " + system_.database;
 }
 
 bool DataModule::connectDatabase() {
@@ -126,11 +142,13 @@ bool DataModule::connectDatabase() {
     }
     std::string host;
     unsigned port = 3306;
-    bool portOk = db::SplitHostPort(system_.host, 3306, host, port);
+    bool portWritten = false;
+    bool portOk = db::SplitHostPort(system_.host, 3306, host, port, &portWritten);
     try {
         if (!portOk) throw DatabaseError("porta inválida em \""_w + system_.host + "\"");
         params.host = host;
         params.port = port;
+        params.overTcp = portWritten;
         connection.open(params);
         return true;
     } catch (const DatabaseError& e) {

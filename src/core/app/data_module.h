@@ -23,8 +23,8 @@ public:
     DataModule& operator=(const DataModule&) = delete;
 
     // Creation: connects, then opens the branch, group and laboratory lists.
-    // False when the connection failed (the error was shown); the program
-    // is then to end.
+    // False when the connection failed or the lists could not be opened
+    // (the connection error was shown); the program is then to end.
     bool create();
 
     // Reads sistema_kel.ini and opens the connection; on failure shows the

@@ -15,9 +15,11 @@ namespace kel::db {
 
 using namespace kel::literals;
 
-bool SplitHostPort(const std::string& text, unsigned defaultPort, std::string& host, unsigned& port) {
+bool SplitHostPort(const std::string& text, unsigned defaultPort, std::string& host, unsigned& port,
+                   bool* portWritten) {
     std::string t = Trim(text);
     port = defaultPort;
+    if (portWritten) *portWritten = false;
     std::string portText;
     if (!t.empty() && t.front() == '[') {
         auto close = t.find(']');
@@ -38,6 +40,7 @@ bool SplitHostPort(const std::string& text, unsigned defaultPort, std::string& h
     auto parsed = ParseInt32(portText);
     if (!parsed || *parsed <= 0 || *parsed > 65535) return false;
     port = static_cast<unsigned>(*parsed);
+    if (portWritten) *portWritten = true;
     return true;
 }
 
@@ -61,6 +64,10 @@ void Connection::open(const ConnectionParams& params) {
     unsigned timeout = 15;
     mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+    if (params.overTcp) {
+        unsigned protocol = MYSQL_PROTOCOL_TCP;
+        mysql_options(h, MYSQL_OPT_PROTOCOL, &protocol);
+    }
     const char* host = params.host.empty() ? "localhost" : params.host.c_str();
     if (!mysql_real_connect(h, host, params.user.c_str(), params.password.c_str(),
                             params.database.empty() ? nullptr : params.database.c_str(), params.port, nullptr, 0)) {

@@ -21,11 +21,17 @@ struct ConnectionParams {
     // Statements run on every opening, reopenings included, after the
     // session is prepared (settings of the session beyond the defaults).
     std::vector<std::string> sessionSetup;
+    // The port was written with the host: connect over TCP even to
+    // "localhost", which the client library would otherwise reach through
+    // the local socket, ignoring the port.
+    bool overTcp = false;
 };
 
 // "host", "host:port" or "[ipv6]:port"; a missing port gives `defaultPort`.
 // Returns false when the port part is not a valid port number.
-bool SplitHostPort(const std::string& text, unsigned defaultPort, std::string& host, unsigned& port);
+// `portWritten`, when given, tells whether the text carried a port.
+bool SplitHostPort(const std::string& text, unsigned defaultPort, std::string& host, unsigned& port,
+                   bool* portWritten = nullptr);
 
 class Connection {
 public:

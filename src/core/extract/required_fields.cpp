@@ -77,10 +77,10 @@ void RequiredFieldCheck::writeBack() {
     bool changed = false;
     const auto& keys = RequiredFieldKeys();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (!asked_[i]) continue;
-        const std::string value = required_[i] ? "1" : "0";
-        if (ini.hasKey(section_, keys[i].key) && ini.readString(section_, keys[i].key, "") == value) continue;
-        ini.writeString(section_, keys[i].key, value);
+        // A key already in the file may have been changed in the settings
+        // dialog while this run went on: the file's value is the newer one.
+        if (!asked_[i] || ini.hasKey(section_, keys[i].key)) continue;
+        ini.writeString(section_, keys[i].key, required_[i] ? "1" : "0");
         changed = true;
     }
     if (changed) ini.save();

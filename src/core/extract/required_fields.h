@@ -4,8 +4,9 @@
 // row is exported (Close-Up may export it anyway, see enviar_reg_divergentes).
 //
 // One check object serves one run: it reads Obrigatorios.ini and
-// enviar_reg_divergentes once, keeps city names it looked up, and writes the
-// keys it was asked for back to Obrigatorios.ini once, when the run ends.
+// enviar_reg_divergentes once, keeps city names it looked up, and when the
+// run ends adds to Obrigatorios.ini the keys it was asked for that the file
+// does not hold yet (the ones it has are left as they are now).
 
 #include <array>
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     // The required flag of a key of Obrigatorios.ini for this layout.
     bool isFieldRequired(const std::string& key);
 
-    // Writes the keys asked for so far into Obrigatorios.ini (once).
+    // Adds the keys asked for so far that Obrigatorios.ini lacks (once).
     void writeBack();
 
 private:

@@ -95,6 +95,14 @@ public:
         set(CURLOPT_FTP_USE_EPRT, 0L);
         set(CURLOPT_TRANSFERTEXT, 0L);
         set(CURLOPT_NOSIGNAL, 1L);
+        // Left alone, libcurl waits 300 s for a server that does not answer
+        // (and the hourly send with it); every wait has the one bound.
+        const long wait = account.waitSeconds;
+        set(CURLOPT_CONNECTTIMEOUT, wait);
+        set(CURLOPT_SERVER_RESPONSE_TIMEOUT, wait);
+        set(CURLOPT_ACCEPTTIMEOUT_MS, wait * 1000L);
+        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(CURLOPT_LOW_SPEED_TIME, wait);
         set(CURLOPT_ERRORBUFFER, errorBuffer_);
         set(CURLOPT_NOPROGRESS, 0L);
         set(CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress);

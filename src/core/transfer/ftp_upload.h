@@ -12,10 +12,16 @@ namespace kel {
 class DataModule;
 class UserInteraction;
 
+// How long a transfer waits on the server at any one step (connecting and
+// logging in, each reply, the data connection, a stalled upload) before it
+// gives up with the usual error.
+inline constexpr long kFtpWaitSeconds = 30;
+
 struct FtpAccount {
     std::string host;      // "ftp.exemplo.com.br" or "host:2121"
     std::string user;
     std::string password;  // in the clear, only in memory
+    long waitSeconds = kFtpWaitSeconds;
 };
 
 // Connects, logs in and quits (the settings dialog's test). Returns an empty
