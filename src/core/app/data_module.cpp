@@ -115,11 +115,6 @@ bool DataModule::create() {
     return true;
 }
 
-std::string DataModule::connectionErrorText() const {
-    return "Erro ao tentar conectar no banco de dados."_w + "\r" + "Verifique as configurações de conexão."_w + "\r" +
-           "Host: " + system_.host + " - Banco: " + system_.database;
-}
-
 bool DataModule::connectDatabase() {
     system_ = LoadSystemSettings(request.appFolder);
     stream_.close();
