@@ -525,6 +525,7 @@ TEST_F(CliTest, ImsExportWithItsOptions) {
     for (int i = 0; i < 200 && !std::filesystem::exists(config.file("viewer.args")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(test::ReadFileBytes(config.file("viewer.args")), month + "ListaProduto.txt\n");
+}
 
 TEST_F(CliTest, ACatchUpStoppedByAWeekWithoutSalesSaysSoOnce) {
     sigla = "C4";

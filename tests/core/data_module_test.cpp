@@ -153,6 +153,7 @@ TEST_F(DataModuleTest, SessionsDroppedWhileIdleAreReopenedAndAServerAwayIsReport
         EXPECT_NO_THROW(dm.streamConnection().execute("select 1"));
     }
     database().exec("DROP DATABASE " + name);
+}
 
 TEST_F(DataModuleTest, AHostWrittenWithItsPortIsReachedOnThatPortEvenForLocalhost) {
     // "localhost" alone would go to the local socket; the test server has

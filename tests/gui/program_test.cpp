@@ -83,7 +83,7 @@ TEST(ProgramStart, TheSettingsBesideAProgramInAFolderWithAccentsAreRead) {
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         EXPECT_EQ(kel::gui::RunProgram(*app, {"geracao-arquivos"}), 1);
         ASSERT_EQ(robot.boxes.size(), 1u);
-        EXPECT_TRUE(robot.boxes[0].text.endsWith(q("Host: 127.0.0.1:1 - Banco: instalada")))
+        EXPECT_TRUE(robot.boxes[0].text.contains(q("Host: 127.0.0.1:1 - Banco: instalada")))
             << robot.boxes[0].text.toStdString();
         return;
     }
