@@ -4,11 +4,11 @@
 #include <iostream>
 #include <string>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/platform.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "platform/platform.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "extract/sales_query.h"
 #include "layouts/closeup/closeup_export.h"
 #include "layouts/tivit/tivit_export.h"

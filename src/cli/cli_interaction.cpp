@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/encoding.h"
-#include "app/text.h"
+#include "base/encoding.h"
+#include "base/text.h"
 
 namespace kel::cli {
 

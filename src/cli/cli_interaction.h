@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_interaction.h"
+#include "run/user_interaction.h"
 
 namespace kel::cli {
 

@@ -4,8 +4,8 @@
 
 #include <iostream>
 
-#include "app/encoding.h"
-#include "app/platform.h"
+#include "base/encoding.h"
+#include "platform/platform.h"
 #include "settings/settings_folder.h"
 #include "cli_commands.h"
 

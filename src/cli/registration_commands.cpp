@@ -4,9 +4,9 @@
 // saved by --save through the same checks and statements as the window.
 #include <iostream>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/text.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "base/text.h"
 #include "cli_commands.h"
 #include "cli_interaction.h"
 #include "registration/closeup_registration.h"

@@ -7,10 +7,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "app/admin_password.h"
-#include "app/encoding.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "base/admin_password.h"
+#include "base/encoding.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "key_filters.h"
 #include "qt_text.h"
 #include "window_helpers.h"

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "app/date_time.h"
+#include "base/date_time.h"
 
 class QLabel;
 class QLineEdit;

@@ -8,11 +8,11 @@
 #include <QTimer>
 
 #include "admin_password_dialog.h"
-#include "app/data_module.h"
-#include "app/export_request.h"
-#include "app/febrafar_catchup.h"
-#include "app/run_checks.h"
-#include "app/user_interaction.h"
+#include "data/data_module.h"
+#include "run/export_request.h"
+#include "run/febrafar_catchup.h"
+#include "run/run_checks.h"
+#include "run/user_interaction.h"
 #include "gui_interaction.h"
 #include "qt_text.h"
 #include "settings/settings_files.h"

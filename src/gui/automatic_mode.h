@@ -11,7 +11,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 
-#include "app/date_time.h"
+#include "base/date_time.h"
 #include "main_window.h"
 
 class QAction;

@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/autostart.h"
-#include "app/cipher.h"
-#include "app/errors.h"
-#include "app/run_checks.h"
-#include "app/text.h"
+#include "platform/autostart.h"
+#include "base/cipher.h"
+#include "base/errors.h"
+#include "run/run_checks.h"
+#include "base/text.h"
 #include "qt_text.h"
 #include "settings/settings_files.h"
 #include "transfer/ftp_upload.h"

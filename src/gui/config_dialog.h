@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "app/user_interaction.h"
+#include "run/user_interaction.h"
 #include "gui_interaction.h"
 
 class QCheckBox;

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <fstream>
 
-#include "app/platform.h"
-#include "app/user_interaction.h"
+#include "platform/platform.h"
+#include "run/user_interaction.h"
 #include "gui_interaction.h"
 #include "qt_text.h"
 #include "window_helpers.h"

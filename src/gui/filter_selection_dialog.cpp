@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "qt_text.h"
 #include "query_table_model.h"
 #include "selection_grid.h"

@@ -1,8 +1,8 @@
 #include "guarded_handler.h"
 
-#include "app/encoding.h"
-#include "app/run_checks.h"
-#include "app/user_interaction.h"
+#include "base/encoding.h"
+#include "run/run_checks.h"
+#include "run/user_interaction.h"
 
 namespace kel::gui {
 

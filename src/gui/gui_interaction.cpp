@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "qt_text.h"
 
 namespace kel::gui {

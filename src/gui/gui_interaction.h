@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "app/user_interaction.h"
+#include "run/user_interaction.h"
 
 class QLabel;
 class QProgressBar;

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/data_module.h"
-#include "app/run_checks.h"
-#include "app/user_interaction.h"
+#include "data/data_module.h"
+#include "run/run_checks.h"
+#include "run/user_interaction.h"
 #include "qt_text.h"
 #include "registration_header.h"
 #include "window_helpers.h"

@@ -13,11 +13,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/autostart.h"
-#include "app/data_module.h"
-#include "app/maker.h"
-#include "app/platform.h"
-#include "app/user_interaction.h"
+#include "platform/autostart.h"
+#include "data/data_module.h"
+#include "base/maker.h"
+#include "platform/platform.h"
+#include "run/user_interaction.h"
 #include "branch_lookup_combo.h"
 #include "closeup_registration_window.h"
 #include "error_log_window.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "app/date_time.h"
-#include "app/run_checks.h"
+#include "base/date_time.h"
+#include "run/run_checks.h"
 
 class QCheckBox;
 class QComboBox;

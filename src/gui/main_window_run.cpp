@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/data_module.h"
-#include "app/export_dispatch.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "data/data_module.h"
+#include "run/export_dispatch.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "branch_lookup_combo.h"
 #include "branch_selection_dialog.h"
 #include "config_dialog.h"

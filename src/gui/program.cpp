@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/data_module.h"
-#include "app/platform.h"
+#include "data/data_module.h"
+#include "platform/platform.h"
 #include "automatic_mode.h"
 #include "gui_interaction.h"
 #include "main_window.h"

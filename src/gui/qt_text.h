@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 
 namespace kel::gui {
 

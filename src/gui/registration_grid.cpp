@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "qt_text.h"
 #include "window_helpers.h"
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/cipher.h"
-#include "app/encoding.h"
-#include "app/maker.h"
-#include "app/text.h"
+#include "base/cipher.h"
+#include "base/encoding.h"
+#include "base/maker.h"
+#include "base/text.h"
 #include "db/query.h"
 #include "process_runner.h"
 #include "settings/ini_file.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/admin_password.h"
+#include "base/admin_password.h"
 
 using kel::AdminPasswordOf;
 using kel::DateTime;

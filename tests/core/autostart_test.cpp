@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/autostart.h"
-#include "app/platform.h"
+#include "platform/autostart.h"
+#include "platform/platform.h"
 #include "temp_dir.h"
 
 using namespace kel;

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "app/cipher.h"
-#include "app/encoding.h"
-#include "app/errors.h"
-#include "app/maker.h"
+#include "base/cipher.h"
+#include "base/encoding.h"
+#include "base/errors.h"
+#include "base/maker.h"
 
 using namespace kel;
 using namespace kel::literals;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/cnpj.h"
+#include "base/cnpj.h"
 
 using kel::IsValidCnpj;
 

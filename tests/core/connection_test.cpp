@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/encoding.h"
-#include "app/errors.h"
+#include "base/encoding.h"
+#include "base/errors.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "test_database.h"

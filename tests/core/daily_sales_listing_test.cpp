@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
 #include "db/query.h"
 #include "layouts/ims/daily_sales_listing.h"
 #include "scripted_interaction.h"

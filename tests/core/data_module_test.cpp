@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/cipher.h"
-#include "app/data_module.h"
-#include "app/encoding.h"
+#include "base/cipher.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"
 #include "test_database.h"

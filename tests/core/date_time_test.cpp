@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/date_time.h"
+#include "base/date_time.h"
 
 using kel::DateTime;
 using kel::FormatDateText;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 
 using namespace kel;
 

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/export_run.h"
-#include "app/lookups.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "run/export_run.h"
+#include "data/lookups.h"
 #include "db/query.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"

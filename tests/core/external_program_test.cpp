@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/external_program.h"
+#include "platform/external_program.h"
 #include "temp_dir.h"
 
 using namespace kel;

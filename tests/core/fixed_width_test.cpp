@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/date_time.h"
-#include "app/money.h"
+#include "base/date_time.h"
+#include "base/money.h"
 #include "layouts/shared/fixed_width.h"
 
 using namespace kel;

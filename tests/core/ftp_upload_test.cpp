@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/cipher.h"
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/errors.h"
-#include "app/platform.h"
+#include "base/cipher.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "base/errors.h"
+#include "platform/platform.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"
 #include "transfer/ftp_upload.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/export_dispatch.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "run/export_dispatch.h"
 #include "layouts/genexis/genexis_export.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"

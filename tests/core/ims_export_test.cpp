@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/export_dispatch.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "run/export_dispatch.h"
 #include "db/query.h"
 #include "layouts/ims/ims_export.h"
 #include "scripted_interaction.h"

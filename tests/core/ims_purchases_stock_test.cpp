@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/export_file.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "run/export_file.h"
 #include "layouts/ims/ims_purchases_stock.h"
 #include "layouts/ims/ims_records.h"
 #include "scripted_interaction.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/encoding.h"
-#include "app/errors.h"
-#include "app/export_file.h"
-#include "app/money.h"
+#include "base/encoding.h"
+#include "base/errors.h"
+#include "run/export_file.h"
+#include "base/money.h"
 #include "layouts/ims/ims_records.h"
 #include "temp_dir.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
 #include "registration/ims_registration_check.h"
 #include "scripted_interaction.h"
 #include "temp_dir.h"

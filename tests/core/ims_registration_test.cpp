@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/errors.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "base/errors.h"
 #include "db/query.h"
 #include "registration/ims_registration.h"
 #include "scripted_interaction.h"

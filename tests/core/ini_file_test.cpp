@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 

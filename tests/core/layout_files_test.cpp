@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/export_request.h"
+#include "run/export_request.h"
 #include "extract/required_fields.h"
 #include "layouts/shared/layout_files.h"
 #include "temp_dir.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/encoding.h"
-#include "app/lojas_leram.h"
+#include "base/encoding.h"
+#include "base/lojas_leram.h"
 
 using kel::LojasLeramCode;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
-#include "app/lookups.h"
+#include "base/encoding.h"
+#include "data/lookups.h"
 #include "db/query.h"
 #include "test_database.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/money.h"
+#include "base/money.h"
 
 using kel::Money;
 

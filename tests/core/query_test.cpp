@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
-#include "app/errors.h"
+#include "base/encoding.h"
+#include "base/errors.h"
 #include "db/query.h"
 #include "test_database.h"
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
 #include "extract/required_fields.h"
 #include "settings/ini_file.h"
 #include "scripted_interaction.h"

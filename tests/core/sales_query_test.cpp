@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "app/export_request.h"
+#include "run/export_request.h"
 #include "db/query.h"
 #include "extract/sales_query.h"
 #include "test_database.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/cipher.h"
-#include "app/encoding.h"
-#include "app/maker.h"
+#include "base/cipher.h"
+#include "base/encoding.h"
+#include "base/maker.h"
 #include "settings/settings_files.h"
 #include "temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 #include "settings/settings_folder.h"
 #include "temp_dir.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
-#include "app/money.h"
-#include "app/text.h"
+#include "base/encoding.h"
+#include "base/money.h"
+#include "base/text.h"
 
 using namespace kel;
 using namespace kel::literals;

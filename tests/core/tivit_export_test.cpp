@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/export_dispatch.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "run/export_dispatch.h"
 #include "layouts/tivit/tivit_export.h"
 #include "scripted_interaction.h"
 #include "settings/ini_file.h"

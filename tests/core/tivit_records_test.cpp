@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/date_time.h"
-#include "app/money.h"
+#include "base/date_time.h"
+#include "base/money.h"
 #include "layouts/tivit/tivit_records.h"
 
 using namespace kel;

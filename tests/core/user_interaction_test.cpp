@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/encoding.h"
-#include "app/user_interaction.h"
+#include "base/encoding.h"
+#include "run/user_interaction.h"
 #include "scripted_interaction.h"
 
 using namespace kel;

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "admin_password_dialog.h"
-#include "app/encoding.h"
+#include "base/encoding.h"
 #include "gui_fixture.h"
 #include "scripted_interaction.h"
 

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/autostart.h"
-#include "app/cipher.h"
-#include "app/encoding.h"
-#include "app/maker.h"
+#include "platform/autostart.h"
+#include "base/cipher.h"
+#include "base/encoding.h"
+#include "base/maker.h"
 #include "automatic_mode.h"
 #include "gui_fixture.h"
 #include "main_window.h"

@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "app/autostart.h"
-#include "app/cipher.h"
-#include "app/encoding.h"
+#include "platform/autostart.h"
+#include "base/cipher.h"
+#include "base/encoding.h"
 #include "config_dialog.h"
 #include "gui_fixture.h"
 #include "transfer/ftp_upload.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 #include "error_log_window.h"
 #include "gui_fixture.h"
 #include "gui_interaction.h"

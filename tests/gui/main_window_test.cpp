@@ -16,11 +16,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/autostart.h"
-#include "app/encoding.h"
-#include "app/maker.h"
-#include "app/platform.h"
-#include "app/text.h"
+#include "platform/autostart.h"
+#include "base/encoding.h"
+#include "base/maker.h"
+#include "platform/platform.h"
+#include "base/text.h"
 #include "branch_lookup_combo.h"
 #include "filter_selection_dialog.h"
 #include "folder_edit.h"

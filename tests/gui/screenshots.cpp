@@ -17,9 +17,9 @@
 #include <fstream>
 #include <map>
 
-#include "app/cipher.h"
-#include "app/data_module.h"
-#include "app/maker.h"
+#include "base/cipher.h"
+#include "data/data_module.h"
+#include "base/maker.h"
 #include "admin_password_dialog.h"
 #include "automatic_mode.h"
 #include "branch_selection_dialog.h"

@@ -1,6 +1,6 @@
 #include "scripted_interaction.h"
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 
 namespace kel::test {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <thread>
 
-#include "app/cipher.h"
-#include "app/encoding.h"
-#include "app/maker.h"
+#include "base/cipher.h"
+#include "base/encoding.h"
+#include "base/maker.h"
 #include "temp_dir.h"
 
 #ifndef KEL_SOURCE_DIR

@@ -7,9 +7,9 @@
 #include <charconv>
 #include <sstream>
 
-#include "app/encoding.h"
-#include "app/errors.h"
-#include "app/text.h"
+#include "base/encoding.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace kel::db {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/encoding.h"
-#include "app/errors.h"
-#include "app/text.h"
+#include "base/encoding.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace kel::db {
 

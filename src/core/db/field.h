@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/date_time.h"
-#include "app/money.h"
+#include "base/date_time.h"
+#include "base/money.h"
 
 namespace kel::db {
 

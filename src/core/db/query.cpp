@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/encoding.h"
-#include "app/errors.h"
+#include "base/encoding.h"
+#include "base/errors.h"
 #include "db/connection.h"
 
 namespace kel::db {

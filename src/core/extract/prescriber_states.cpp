@@ -1,6 +1,6 @@
 #include "extract/prescriber_states.h"
 
-#include "app/data_module.h"
+#include "data/data_module.h"
 #include "db/query.h"
 
 namespace kel {

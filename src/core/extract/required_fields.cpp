@@ -1,9 +1,9 @@
 #include "extract/required_fields.h"
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/lookups.h"
-#include "app/text.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "data/lookups.h"
+#include "base/text.h"
 #include "db/query.h"
 #include "settings/ini_file.h"
 #include "settings/settings_files.h"

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/encoding.h"
-#include "app/export_request.h"
+#include "base/encoding.h"
+#include "run/export_request.h"
 
 namespace kel {
 

@@ -1,10 +1,10 @@
 #include "registration/ims_registration.h"
 
-#include "app/cnpj.h"
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "base/cnpj.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "db/query.h"
 #include "db/transaction.h"
 

@@ -1,7 +1,7 @@
 #include "registration/registration_rows.h"
 
-#include "app/lojas_leram.h"
-#include "app/text.h"
+#include "base/lojas_leram.h"
+#include "base/text.h"
 #include "db/connection.h"
 
 namespace kel {

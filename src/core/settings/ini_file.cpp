@@ -11,9 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/encoding.h"
-#include "app/platform.h"
-#include "app/text.h"
+#include "base/encoding.h"
+#include "platform/platform.h"
+#include "base/text.h"
 
 namespace kel {
 

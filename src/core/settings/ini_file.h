@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/date_time.h"
+#include "base/date_time.h"
 
 namespace kel {
 

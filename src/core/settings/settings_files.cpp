@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/cipher.h"
-#include "app/encoding.h"
-#include "app/maker.h"
-#include "app/platform.h"
-#include "app/text.h"
+#include "base/cipher.h"
+#include "base/encoding.h"
+#include "base/maker.h"
+#include "platform/platform.h"
+#include "base/text.h"
 
 namespace kel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/date_time.h"
+#include "base/date_time.h"
 #include "settings/ini_file.h"
 
 namespace kel {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 #include "settings/settings_files.h"
 
 namespace kel {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace kel {
 

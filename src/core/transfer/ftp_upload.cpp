@@ -10,12 +10,12 @@
 #include <mutex>
 #include <string_view>
 
-#include "app/cipher.h"
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/platform.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "base/cipher.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "platform/platform.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "db/connection.h"
 #include "settings/settings_files.h"
 

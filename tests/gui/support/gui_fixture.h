@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/data_module.h"
+#include "data/data_module.h"
 #include "gui_interaction.h"
 #include "modal_robot.h"
 #include "temp_dir.h"

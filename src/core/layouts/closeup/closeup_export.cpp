@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "app/cnpj.h"
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/export_run.h"
-#include "app/maker.h"
-#include "app/platform.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "base/cnpj.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "run/export_run.h"
+#include "base/maker.h"
+#include "platform/platform.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "db/query.h"
 #include "extract/prescriber_states.h"
 #include "extract/required_fields.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/export_dispatch.h"
+#include "run/export_dispatch.h"
 
 namespace kel {
 

@@ -1,7 +1,7 @@
 #include "layouts/closeup/closeup_records.h"
 
-#include "app/date_time.h"
-#include "app/text.h"
+#include "base/date_time.h"
+#include "base/text.h"
 #include "db/query.h"
 #include "layouts/shared/fixed_width.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 #include <unordered_map>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/errors.h"
-#include "app/export_run.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "base/errors.h"
+#include "run/export_run.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "db/query.h"
 #include "extract/required_fields.h"
 #include "extract/sales_query.h"

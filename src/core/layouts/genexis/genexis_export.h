@@ -3,7 +3,7 @@
 // something, a product file, a sales file and a stock-position file in the
 // year and month folder of the day.
 
-#include "app/export_dispatch.h"
+#include "run/export_dispatch.h"
 
 namespace kel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "layouts/shared/council_code.h"
 #include "layouts/shared/fixed_width.h"
 

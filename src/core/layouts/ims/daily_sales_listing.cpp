@@ -1,10 +1,10 @@
 #include "layouts/ims/daily_sales_listing.h"
 
-#include "app/data_module.h"
-#include "app/date_time.h"
-#include "app/encoding.h"
-#include "app/export_file.h"
-#include "app/text.h"
+#include "data/data_module.h"
+#include "base/date_time.h"
+#include "base/encoding.h"
+#include "run/export_file.h"
+#include "base/text.h"
 #include "db/query.h"
 #include "layouts/shared/fixed_width.h"
 

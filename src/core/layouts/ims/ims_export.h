@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/export_dispatch.h"
+#include "run/export_dispatch.h"
 
 namespace kel {
 

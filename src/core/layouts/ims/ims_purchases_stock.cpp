@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/data_module.h"
-#include "app/date_time.h"
-#include "app/export_file.h"
+#include "data/data_module.h"
+#include "base/date_time.h"
+#include "run/export_file.h"
 #include "db/query.h"
 #include "layouts/ims/ims_records.h"
 #include "layouts/shared/fixed_width.h"

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "app/errors.h"
-#include "app/export_file.h"
-#include "app/text.h"
+#include "base/errors.h"
+#include "run/export_file.h"
+#include "base/text.h"
 #include "db/field.h"
 #include "layouts/shared/fixed_width.h"
 #include "layouts/shared/layout_files.h"

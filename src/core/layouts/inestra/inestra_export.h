@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/export_dispatch.h"
+#include "run/export_dispatch.h"
 
 namespace kel {
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/export_request.h"
-#include "app/platform.h"
-#include "app/text.h"
+#include "run/export_request.h"
+#include "platform/platform.h"
+#include "base/text.h"
 #include "extract/required_fields.h"
 
 namespace kel {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/date_time.h"
-#include "app/export_file.h"
+#include "base/date_time.h"
+#include "run/export_file.h"
 
 namespace kel {
 

@@ -1,8 +1,8 @@
 #include "layouts/tivit/tivit_records.h"
 
-#include "app/date_time.h"
-#include "app/money.h"
-#include "app/text.h"
+#include "base/date_time.h"
+#include "base/money.h"
+#include "base/text.h"
 #include "db/query.h"
 #include "layouts/shared/fixed_width.h"
 

@@ -1,6 +1,6 @@
 #include "layouts/tivit/tivit_row_check.h"
 
-#include "app/text.h"
+#include "base/text.h"
 #include "db/query.h"
 
 namespace kel {

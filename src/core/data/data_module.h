@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/export_request.h"
+#include "run/export_request.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "settings/settings_files.h"

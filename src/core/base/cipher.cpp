@@ -1,9 +1,9 @@
-#include "app/cipher.h"
+#include "base/cipher.h"
 
 #include <random>
 
-#include "app/encoding.h"
-#include "app/errors.h"
+#include "base/encoding.h"
+#include "base/errors.h"
 
 namespace kel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/external_program.h"
+#include "platform/external_program.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/encoding.h"
-#include "app/platform.h"
+#include "base/encoding.h"
+#include "platform/platform.h"
 
 namespace kel {
 

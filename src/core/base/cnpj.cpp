@@ -1,8 +1,8 @@
-#include "app/cnpj.h"
+#include "base/cnpj.h"
 
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace kel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 
 #ifndef KEL_VERSION
 #define KEL_VERSION "0.0.0.0"

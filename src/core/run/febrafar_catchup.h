@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "app/date_time.h"
-#include "app/export_dispatch.h"
+#include "base/date_time.h"
+#include "run/export_dispatch.h"
 
 namespace kel {
 

@@ -1,6 +1,6 @@
-#include "app/febrafar_catchup.h"
+#include "run/febrafar_catchup.h"
 
-#include "app/data_module.h"
+#include "data/data_module.h"
 #include "layouts/closeup/closeup_export.h"
 #include "settings/settings_files.h"
 

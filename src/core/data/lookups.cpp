@@ -1,7 +1,7 @@
-#include "app/lookups.h"
+#include "data/lookups.h"
 
-#include "app/cnpj.h"
-#include "app/text.h"
+#include "base/cnpj.h"
+#include "base/text.h"
 #include "db/query.h"
 
 namespace kel {

@@ -1,4 +1,4 @@
-#include "app/money.h"
+#include "base/money.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "app/admin_password.h"
+#include "base/admin_password.h"
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace kel {
 

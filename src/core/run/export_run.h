@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/export_file.h"
+#include "run/export_file.h"
 
 namespace kel {
 

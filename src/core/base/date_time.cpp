@@ -1,4 +1,4 @@
-#include "app/date_time.h"
+#include "base/date_time.h"
 
 #include <cctype>
 #include <charconv>

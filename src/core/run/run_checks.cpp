@@ -1,14 +1,14 @@
-#include "app/run_checks.h"
+#include "run/run_checks.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/platform.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "platform/platform.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "db/query.h"
 #include "settings/settings_files.h"
 

@@ -1,9 +1,9 @@
-#include "app/lojas_leram.h"
+#include "base/lojas_leram.h"
 
 #include <stdexcept>
 
-#include "app/encoding.h"
-#include "app/text.h"
+#include "base/encoding.h"
+#include "base/text.h"
 
 namespace kel {
 

@@ -1,4 +1,4 @@
-#include "app/export_request.h"
+#include "run/export_request.h"
 
 namespace kel {
 

@@ -1,8 +1,8 @@
-#include "app/export_dispatch.h"
+#include "run/export_dispatch.h"
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/user_interaction.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "run/user_interaction.h"
 #include "layouts/closeup/closeup_export.h"
 #include "layouts/inestra/inestra_export.h"
 #include "layouts/tivit/tivit_export.h"

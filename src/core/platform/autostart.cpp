@@ -1,12 +1,12 @@
-#include "app/autostart.h"
+#include "platform/autostart.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-#include "app/encoding.h"
-#include "app/platform.h"
+#include "base/encoding.h"
+#include "platform/platform.h"
 #include "settings/settings_folder.h"
 
 namespace kel {

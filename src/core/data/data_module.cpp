@@ -1,12 +1,12 @@
-#include "app/data_module.h"
+#include "data/data_module.h"
 
 #include <filesystem>
 
-#include "app/cipher.h"
-#include "app/encoding.h"
-#include "app/errors.h"
-#include "app/platform.h"
-#include "app/user_interaction.h"
+#include "base/cipher.h"
+#include "base/encoding.h"
+#include "base/errors.h"
+#include "platform/platform.h"
+#include "run/user_interaction.h"
 
 namespace kel {
 

@@ -1,6 +1,6 @@
-#include "app/maker.h"
+#include "base/maker.h"
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 
 namespace kel {
 

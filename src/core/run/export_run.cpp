@@ -1,10 +1,10 @@
-#include "app/export_run.h"
+#include "run/export_run.h"
 
-#include "app/data_module.h"
-#include "app/encoding.h"
-#include "app/errors.h"
-#include "app/text.h"
-#include "app/user_interaction.h"
+#include "data/data_module.h"
+#include "base/encoding.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "run/user_interaction.h"
 #include "db/query.h"
 
 namespace kel {

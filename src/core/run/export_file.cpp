@@ -1,4 +1,4 @@
-#include "app/export_file.h"
+#include "run/export_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "app/encoding.h"
-#include "app/platform.h"
+#include "base/encoding.h"
+#include "platform/platform.h"
 
 namespace kel {
 

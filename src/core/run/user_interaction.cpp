@@ -1,6 +1,6 @@
-#include "app/user_interaction.h"
+#include "run/user_interaction.h"
 
-#include "app/encoding.h"
+#include "base/encoding.h"
 
 namespace kel {
 
