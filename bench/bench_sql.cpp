@@ -1,6 +1,8 @@
-// kel-bench-sql --config-dir DIR LAYOUT FROM TO
+// kel-bench-sql [--previous] --config-dir DIR LAYOUT FROM TO
 // Prints, one per line, the main statements the export of LAYOUT runs for
 // the days FROM to TO (YYYY-MM-DD) with the settings of DIR and every branch.
+// --previous prints them in the form the sales statement had before its
+// rewrite, so the benchmark can show what the rewrite gained.
 #include <iostream>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "app/user_interaction.h"
 #include "extract/sales_query.h"
 #include "layouts/closeup/closeup_export.h"
+#include "previous_sales_query.h"
 #include "settings/settings_files.h"
 
 namespace {
@@ -37,8 +40,13 @@ std::string oneLine(std::string sql) { return kel::ReplaceAll(std::move(sql), "\
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool previous = argc > 1 && std::string(argv[1]) == "--previous";
+    if (previous) {
+        --argc;
+        ++argv;
+    }
     if (argc != 6 || std::string(argv[1]) != "--config-dir") {
-        std::cerr << "uso: kel-bench-sql --config-dir PASTA LAYOUT AAAA-MM-DD AAAA-MM-DD\n";
+        std::cerr << "uso: kel-bench-sql [--previous] --config-dir PASTA LAYOUT AAAA-MM-DD AAAA-MM-DD\n";
         return 2;
     }
     Silent ui;
@@ -57,9 +65,11 @@ int main(int argc, char** argv) {
         r.options.layoutIndex = kel::kLayoutCloseUp;
         const std::string branches = kel::CheckCloseUpBranches(dm);
         if (branches.empty()) return 1;
-        std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranchList(r, branches, false, false) +
-                                               " Order by filial_id, medico_id"))
-                  << "\n";
+        const std::string sql = previous ? kel::test::PreviousSalesQueryForBranchList(r, branches, false, false) +
+                                               " Order by filial_id, medico_id"
+                                         : kel::BuildSalesQueryForBranchList(r, branches, false, false) + " " +
+                                               kel::kCloseUpOrderBy;
+        std::cout << kel::cp1252ToUtf8(oneLine(sql)) << "\n";
         return 0;
     }
     std::cerr << "layout sem medição: " << layout << "\n";
