@@ -72,8 +72,9 @@ kel_db_start() {
     return 1
   fi
 
+  mkdir -p "$datadir-tmp"
   if [[ ! -d $datadir/mysql ]]; then
-    if ! mariadb-install-db --no-defaults --datadir="$datadir" --user=root \
+    if ! mariadb-install-db --no-defaults --datadir="$datadir" --tmpdir="$datadir-tmp" --user=root \
         --auth-root-authentication-method=normal --skip-test-db \
         --skip-name-resolve >"$datadir/install.log" 2>&1; then
       echo "kel_db: mariadb-install-db failed on $datadir:" >&2
@@ -82,7 +83,6 @@ kel_db_start() {
     fi
   fi
 
-  mkdir -p "$datadir-tmp"
   # setsid: a Ctrl-C meant for the calling script must not reach the server
   # before the script's own clean-up has shut it down.
   setsid mariadbd --no-defaults \
