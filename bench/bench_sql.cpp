@@ -1,6 +1,8 @@
-// kel-bench-sql --config-dir DIR LAYOUT FROM TO
+// kel-bench-sql [--previous] --config-dir DIR LAYOUT FROM TO
 // Prints, one per line, the main statements the export of LAYOUT runs for
 // the days FROM to TO (YYYY-MM-DD) with the settings of DIR and every branch.
+// --previous prints them in the form the sales statement had before its
+// rewrite, so the benchmark can show what the rewrite gained.
 #include <iostream>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "layouts/closeup/closeup_export.h"
 #include "layouts/tivit/tivit_export.h"
 #include "layouts/ims/ims_purchases_stock.h"
+#include "previous_sales_query.h"
 #include "settings/settings_files.h"
 
 namespace {
@@ -39,8 +42,18 @@ std::string oneLine(std::string sql) { return kel::ReplaceAll(std::move(sql), "\
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool previous = argc > 1 && std::string(argv[1]) == "--previous";
+    // The per-branch statement in the form asked for.
+    auto salesForBranch = [previous](const kel::ExportRequest& request, int branch, bool byBranch, bool ims) {
+        return previous ? kel::test::PreviousSalesQueryForBranch(request, branch, byBranch, ims)
+                        : kel::BuildSalesQueryForBranch(request, branch, byBranch, ims);
+    };
+    if (previous) {
+        --argc;
+        ++argv;
+    }
     if (argc != 6 || std::string(argv[1]) != "--config-dir") {
-        std::cerr << "uso: kel-bench-sql --config-dir PASTA LAYOUT AAAA-MM-DD AAAA-MM-DD\n";
+        std::cerr << "uso: kel-bench-sql [--previous] --config-dir PASTA LAYOUT AAAA-MM-DD AAAA-MM-DD\n";
         return 2;
     }
     Silent ui;
@@ -59,9 +72,11 @@ int main(int argc, char** argv) {
         r.options.layoutIndex = kel::kLayoutCloseUp;
         const std::string branches = kel::CheckCloseUpBranches(dm);
         if (branches.empty()) return 1;
-        std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranchList(r, branches, false, false) +
-                                               " Order by filial_id, medico_id"))
-                  << "\n";
+        const std::string sql = previous ? kel::test::PreviousSalesQueryForBranchList(r, branches, false, false) +
+                                               " Order by filial_id, medico_id"
+                                         : kel::BuildSalesQueryForBranchList(r, branches, false, false) + " " +
+                                               kel::kCloseUpOrderBy;
+        std::cout << kel::cp1252ToUtf8(oneLine(sql)) << "\n";
         return 0;
     }
     if (layout == "tivit") {
@@ -71,7 +86,7 @@ int main(int argc, char** argv) {
     }
     if (layout == "inestra") {
         r.options.layoutIndex = kel::kLayoutInestra;
-        std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranch(r, 0, false, false) +
+        std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, 0, false, false) +
                                                " Order by medico_id"))
                   << "\n";
         return 0;
@@ -82,7 +97,7 @@ int main(int argc, char** argv) {
         r.selectedBranch = settings.branchId;
         for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
             r.firstDay = r.lastDay = day;
-            std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranch(r, r.selectedBranch, false, false) +
+            std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, r.selectedBranch, false, false) +
                                                    " Order by data_hora"))
                       << "\n";
         }
@@ -120,7 +135,7 @@ int main(int argc, char** argv) {
         for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
             r.firstDay = r.lastDay = day;
             for (auto [code, id] : branches)
-                std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildSalesQueryForBranch(r, id, true, true) +
+                std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, id, true, true) +
                                                        " Order by data_hora"))
                           << "\n";
         }

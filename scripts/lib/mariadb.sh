@@ -7,8 +7,11 @@
 #   kel_db_stop DATADIR                  stop the server started on DATADIR
 #
 # The server runs with --no-defaults so that nothing in /etc/mysql changes it,
-# keeps its socket, pid file and error log inside DATADIR, and is tuned for
-# speed rather than durability: the data is always disposable.
+# keeps its socket, pid file and error log inside DATADIR and its temporary
+# files in DATADIR-tmp beside it (several servers share the machine's /tmp,
+# and a large GROUP BY or ORDER BY spills there; a folder inside DATADIR would
+# show as a database), and is tuned for speed rather than durability: the data
+# is always disposable.
 #
 # KEL_DB_SQL_MODE overrides the server's sql_mode.  The default is the
 # permissive mode the ERP's old MySQL servers ran with, in which a value too
@@ -69,8 +72,9 @@ kel_db_start() {
     return 1
   fi
 
+  mkdir -p "$datadir-tmp"
   if [[ ! -d $datadir/mysql ]]; then
-    if ! mariadb-install-db --no-defaults --datadir="$datadir" --user=root \
+    if ! mariadb-install-db --no-defaults --datadir="$datadir" --tmpdir="$datadir-tmp" --user=root \
         --auth-root-authentication-method=normal --skip-test-db \
         --skip-name-resolve >"$datadir/install.log" 2>&1; then
       echo "kel_db: mariadb-install-db failed on $datadir:" >&2
@@ -90,7 +94,7 @@ kel_db_start() {
     --datadir="$datadir" --user=root --tmpdir="$datadir-tmp" \
     --bind-address=127.0.0.1 --port="$port" \
     --socket="$sock" --pid-file="$datadir/mysqld.pid" \
-    --log-error="$datadir/error.log" \
+    --log-error="$datadir/error.log" --tmpdir="$datadir-tmp" \
     --skip-log-bin --skip-name-resolve \
     --local-infile=1 \
     --character-set-server=latin1 --collation-server=latin1_swedish_ci \

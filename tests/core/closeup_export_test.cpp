@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <filesystem>
 
 #include "data/data_module.h"
@@ -44,7 +45,9 @@ insert into movment (movment_id, filial_id, produto_id, data_hora, quanti_uni, n
   (4, 5, 200, '2024-03-05 12:00:00', 1, '79', 8, 2),
   (5, 1, 200, '2024-03-05 12:00:00', 1, '80', 8, 2),
   (6, 3, 200, '2024-03-06 12:00:00', 1, 'ABC123', 8, 2),
-  (7, 3, 201, '2024-03-07 12:00:00', 1, '90', 9, 2);
+  (7, 3, 201, '2024-03-07 12:00:00', 1, '90', 9, 2),
+  (10, 3, 200, '2024-03-08 09:00:00', 1, '93', 8, 2), (11, 3, 200, '2024-03-08 10:00:00', 1, '91', 8, 2),
+  (12, 3, 200, '2024-03-08 11:00:00', 1, '92', 8, 2), (13, 3, 123456, '2024-03-08 12:00:00', 1, '91', 8, 2);
 insert into venda_receita (movment_id, filial_id, qtde, medico_id, medico_endereco_id, apagado) values
   (1, 3, NULL, 300, 400, 'N'), (3, 3, NULL, 301, NULL, 'N');
 )";
@@ -142,6 +145,18 @@ TEST_F(CloseUpExportTest, OldLayoutRecordsAndNoBranchFile) {
         "Agua Oxigenada" + blanks(26) + "Laboratorio Acao" + blanks(14) + "M" "0008" "\r\n";
     EXPECT_EQ(onlyFile(".txt"), expected);
     EXPECT_FALSE(dir.exists("CLOSE-UP/SPFilial.txt"));
+}
+
+TEST_F(CloseUpExportTest, LinesOfOnePrescriberComeBySaleNumberThenProduct) {
+    // Sales of 8 March, none with a prescriber, entered out of order.
+    dm->request.firstDay = dm->request.lastDay = DateTime::fromDate(2024, 3, 8);
+    ASSERT_TRUE(ExportCloseUp(*dm, false));
+    std::vector<std::string> order;
+    const std::string content = onlyFile(".txt");
+    for (std::size_t start = 0; start + 159 <= content.size(); start += 161)
+        order.push_back(content.substr(start + 62, 10) + "/" + content.substr(start + 4, 5));
+    EXPECT_EQ(order, (std::vector<std::string>{"0000000091/00200", "0000000091/12345", "0000000092/00200",
+                                               "0000000093/00200"}));
 }
 
 TEST_F(CloseUpExportTest, OneChosenBranchAndTheBranchChecks) {

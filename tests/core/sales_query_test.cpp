@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 #include "run/export_request.h"
 #include "db/query.h"
 #include "extract/sales_query.h"
+#include "previous_sales_query.h"
 #include "test_database.h"
 
 using namespace kel;
@@ -74,7 +78,17 @@ insert into receitas_crm (filial_id, produto_id, data_hora, quanti_uni, numlanc,
 
 using Row = std::tuple<int, std::string, int>;  // filial_id, numlanc, produto_id
 
-class SalesQueryTest : public test::DatabaseTest {
+// The two builders under one name: today's, and the earlier statement the
+// rows must not differ from.
+struct Builders {
+    const char* name;
+    std::string (*list)(const ExportRequest&, const std::string&, bool, bool);
+    std::string (*single)(const ExportRequest&, int, bool, bool);
+};
+const Builders kCurrent{"Current", BuildSalesQueryForBranchList, BuildSalesQueryForBranch};
+const Builders kPrevious{"Previous", test::PreviousSalesQueryForBranchList, test::PreviousSalesQueryForBranch};
+
+class SalesFixtureTest : public test::DatabaseTest {
 protected:
     static void SetUpTestSuite() { SetUpTestSuiteWith(kFixture); }
 
@@ -82,6 +96,18 @@ protected:
         DatabaseTest::SetUp();
         request.firstDay = DateTime::fromDate(2024, 3, 5);
         request.lastDay = DateTime::fromDate(2024, 3, 5);
+    }
+
+    ExportRequest request;
+};
+
+class SalesQueryTest : public SalesFixtureTest, public ::testing::WithParamInterface<Builders> {
+protected:
+    std::string list(const std::string& branches, bool groupByBranch, bool imsRules) {
+        return GetParam().list(request, branches, groupByBranch, imsRules);
+    }
+    std::string single(int branch, bool groupByBranch, bool imsRules) {
+        return GetParam().single(request, branch, groupByBranch, imsRules);
     }
 
     // Runs the statement with the callers' kind of ORDER BY and returns its rows by key.
@@ -105,12 +131,10 @@ protected:
         for (const auto& [key, cols] : rows) out.insert(std::to_string(std::get<0>(key)) + ":" + std::get<1>(key));
         return out;
     }
-
-    ExportRequest request;
 };
 
-TEST_F(SalesQueryTest, CloseUpBranchListWithPrescriptionRecords) {
-    auto rows = run(BuildSalesQueryForBranchList(request, "3,5", false, false));
+TEST_P(SalesQueryTest, CloseUpBranchListWithPrescriptionRecords) {
+    auto rows = run(list("3,5", false, false));
     // Deleted, cancelled, undelivered, service, deleted product/group/manufacturer,
     // other operations, other days and other branches stay out; the two lines
     // of sale 1012 collapse; prescription record 2001 has no sale, 1002 has one.
@@ -140,33 +164,33 @@ TEST_F(SalesQueryTest, CloseUpBranchListWithPrescriptionRecords) {
     EXPECT_EQ(record.at("crm_ims"), "CRMV00000777MG");
 }
 
-TEST_F(SalesQueryTest, ConcludedSalesOnlyIsTheMovementPartAlone) {
+TEST_P(SalesQueryTest, ConcludedSalesOnlyIsTheMovementPartAlone) {
     request.options.concludedOnly = true;
-    auto rows = run(BuildSalesQueryForBranchList(request, "3,5", false, false));
+    auto rows = run(list("3,5", false, false));
     EXPECT_EQ(sales(rows), (std::set<std::string>{"3:1001", "3:1002", "3:1012", "3:1014", "5:1005"}));
 }
 
-TEST_F(SalesQueryTest, OneCharacterListReadsThatBranchsStock) {
-    auto rows = run(BuildSalesQueryForBranchList(request, "3", false, false));
+TEST_P(SalesQueryTest, OneCharacterListReadsThatBranchsStock) {
+    auto rows = run(list("3", false, false));
     EXPECT_EQ(rows.at({3, "2001", 101}).at("estoque"), "7");
-    std::string sql = BuildSalesQueryForBranchList(request, "3", false, false);
+    std::string sql = list("3", false, false);
     EXPECT_NE(sql.find("estoque_minimo.filial_id = 3)"), std::string::npos);
-    EXPECT_NE(BuildSalesQueryForBranchList(request, "10", false, false).find("estoque_minimo.filial_id = 0)"),
+    EXPECT_NE(list("10", false, false).find("estoque_minimo.filial_id = 0)"),
               std::string::npos);
 }
 
-TEST_F(SalesQueryTest, PrescriptionOnlyKeepsSalesWithAPrescription) {
+TEST_P(SalesQueryTest, PrescriptionOnlyKeepsSalesWithAPrescription) {
     request.options.prescriptionOnly = true;
     request.options.concludedOnly = true;
-    auto rows = run(BuildSalesQueryForBranchList(request, "3,5", false, false));
+    auto rows = run(list("3,5", false, false));
     EXPECT_EQ(sales(rows), (std::set<std::string>{"3:1002", "3:1014"}));
     // Without the IMS rules prescriber 301 is joined; the product is controlled.
     EXPECT_EQ(rows.at({3, "1014", 102}).at("com_receita"), "S");
     EXPECT_EQ(rows.at({3, "1014", 102}).at("quanti_uni"), "1");
 }
 
-TEST_F(SalesQueryTest, ImsRulesKeepReturnsAndDropPrescribersWithoutState) {
-    auto rows = run(BuildSalesQueryForBranch(request, 3, true, true));
+TEST_P(SalesQueryTest, ImsRulesKeepReturnsAndDropPrescribersWithoutState) {
+    auto rows = run(single(3, true, true));
     EXPECT_EQ(sales(rows), (std::set<std::string>{"3:1001", "3:1002", "3:1003", "3:1012", "3:1014", "3:2001"}));
     EXPECT_EQ(rows.at({3, "1003", 100}).at("devolucao"), "S");
     EXPECT_EQ(rows.at({3, "1003", 100}).at("quanti_uni"), "1");
@@ -181,22 +205,22 @@ TEST_F(SalesQueryTest, ImsRulesKeepReturnsAndDropPrescribersWithoutState) {
     EXPECT_EQ(rows.at({3, "1002", 101}).at("Tipo_2"), "9");
 }
 
-TEST_F(SalesQueryTest, BranchZeroHasNoBranchCondition) {
-    auto rows = run(BuildSalesQueryForBranch(request, 0, false, false));
+TEST_P(SalesQueryTest, BranchZeroHasNoBranchCondition) {
+    auto rows = run(single(0, false, false));
     EXPECT_EQ(sales(rows), (std::set<std::string>{"1:1011", "3:1001", "3:1002", "3:1012", "3:1014", "3:2001", "5:1005"}));
     // The prescription part reads branch 0's stock.
     EXPECT_EQ(rows.at({3, "2001", 101}).at("estoque"), "99");
 }
 
-TEST_F(SalesQueryTest, TransfersOnlyForTheImsDistributor) {
+TEST_P(SalesQueryTest, TransfersOnlyForTheImsDistributor) {
     request.options.layoutIndex = kLayoutIms;
     request.options.imsProfile = kProfileDistributor;
     request.options.concludedOnly = true;
-    auto without = run(BuildSalesQueryForBranch(request, 3, true, true));
+    auto without = run(single(3, true, true));
     EXPECT_EQ(without.count({5, "1020", 100}), 0u);  // only transfers not yet received when not concluded-only
 
     request.options.concludedOnly = false;
-    auto rows = run(BuildSalesQueryForBranch(request, 3, true, true));
+    auto rows = run(single(3, true, true));
     ASSERT_EQ(rows.count({5, "1020", 100}), 1u);
     const auto& t = rows.at({5, "1020", 100});
     EXPECT_EQ(t.at("clientes_id"), "5");
@@ -207,57 +231,60 @@ TEST_F(SalesQueryTest, TransfersOnlyForTheImsDistributor) {
     EXPECT_EQ(t.at("codigo_ims"), "50");
 
     request.options.prescriptionOnly = true;
-    EXPECT_EQ(BuildSalesQueryForBranch(request, 3, true, true).find("transferencia"), std::string::npos);
+    EXPECT_EQ(single(3, true, true).find("transferencia"), std::string::npos);
     request.options.prescriptionOnly = false;
     request.options.layoutIndex = kLayoutGenexis;
-    EXPECT_EQ(BuildSalesQueryForBranch(request, 3, true, true).find("transferencia"), std::string::npos);
+    EXPECT_EQ(single(3, true, true).find("transferencia"), std::string::npos);
     request.options.layoutIndex = kLayoutIms;
     request.options.imsProfile = kProfileNetwork;
-    EXPECT_EQ(BuildSalesQueryForBranch(request, 3, true, true).find("transferencia"), std::string::npos);
-    EXPECT_EQ(BuildSalesQueryForBranchList(request, "3", true, true).find("transferencia"), std::string::npos);
+    EXPECT_EQ(single(3, true, true).find("transferencia"), std::string::npos);
+    EXPECT_EQ(list("3", true, true).find("transferencia"), std::string::npos);
 }
 
-TEST_F(SalesQueryTest, GroupAndLaboratoryFiltersLimitTheMovementPartOnly) {
+TEST_P(SalesQueryTest, GroupAndLaboratoryFiltersLimitTheMovementPartOnly) {
     request.groupFilter = {11};
-    EXPECT_EQ(sales(run(BuildSalesQueryForBranchList(request, "3,5", false, false))),
+    EXPECT_EQ(sales(run(list("3,5", false, false))),
               (std::set<std::string>{"3:1002", "3:2001"}));
     request.groupFilter = {10};
     request.labFilter = {21};
-    EXPECT_EQ(sales(run(BuildSalesQueryForBranchList(request, "3,5", false, false))),
+    EXPECT_EQ(sales(run(list("3,5", false, false))),
               (std::set<std::string>{"3:1012", "3:1014", "3:2001"}));
 
-    std::string sql = BuildSalesQueryForBranch(request, 3, false, false);
+    std::string sql = single(3, false, false);
     EXPECT_NE(sql.find("JOIN produto ON (produto.produto_id = movment.produto_id AND produto.fabricantes_id IN (21) "
                        "AND produto.grupo_id IN (10))"),
               std::string::npos);
     request.groupFilter.clear();
     request.labFilter.clear();
-    EXPECT_NE(BuildSalesQueryForBranch(request, 3, false, false)
+    EXPECT_NE(single(3, false, false)
                   .find("JOIN produto ON (produto.produto_id = movment.produto_id)"),
               std::string::npos);
 }
 
-TEST_F(SalesQueryTest, DaysRunFromMidnightToTheLastSecond) {
+TEST_P(SalesQueryTest, DaysRunFromMidnightToTheLastSecond) {
     request.firstDay = DateTime::fromDate(2024, 3, 6);
     request.lastDay = DateTime::fromDate(2024, 3, 6);
-    EXPECT_EQ(sales(run(BuildSalesQueryForBranch(request, 3, false, false))), (std::set<std::string>{"3:1010"}));
+    EXPECT_EQ(sales(run(single(3, false, false))), (std::set<std::string>{"3:1010"}));
     request.firstDay = DateTime::fromDate(2024, 3, 4);
     request.lastDay = DateTime::fromDate(2024, 3, 4);
-    EXPECT_TRUE(run(BuildSalesQueryForBranch(request, 0, false, false)).empty());
-    std::string sql = BuildSalesQueryForBranch(request, 0, false, false);
+    EXPECT_TRUE(run(single(0, false, false)).empty());
+    std::string sql = single(0, false, false);
     EXPECT_NE(sql.find("BETWEEN \"2024-03-04 00:00:00\" AND \"2024-03-04 23:59:59\""), std::string::npos);
 }
 
-TEST_F(SalesQueryTest, GroupingByBranchKeepsEqualSaleNumbersOfTwoBranchesApart) {
+TEST_P(SalesQueryTest, GroupingByBranchKeepsEqualSaleNumbersOfTwoBranchesApart) {
     request.firstDay = DateTime::fromDate(2024, 3, 7);
     request.lastDay = DateTime::fromDate(2024, 3, 7);
     request.options.concludedOnly = true;
-    EXPECT_EQ(run(BuildSalesQueryForBranch(request, 0, false, false)).size(), 1u);
-    EXPECT_EQ(sales(run(BuildSalesQueryForBranch(request, 0, true, false))),
+    EXPECT_EQ(run(single(0, false, false)).size(), 1u);
+    EXPECT_EQ(sales(run(single(0, true, false))),
               (std::set<std::string>{"3:3001", "5:3001"}));
 }
 
-TEST_F(SalesQueryTest, RowEstimatesCountSaleLinesAndRecordsOfThePeriod) {
+INSTANTIATE_TEST_SUITE_P(BothStatements, SalesQueryTest, ::testing::Values(kCurrent, kPrevious),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SalesFixtureTest, RowEstimatesCountSaleLinesAndRecordsOfThePeriod) {
     auto count = [&](const std::string& sql) {
         db::Query q(database().connection());
         q.setSql(sql);
@@ -274,18 +301,224 @@ TEST_F(SalesQueryTest, RowEstimatesCountSaleLinesAndRecordsOfThePeriod) {
     EXPECT_THROW(SalesRowEstimate(request, "3;5", 0, false), std::invalid_argument);
 }
 
+// A chain on 10 April 2024 built to tell the statements apart: product 200
+// is stocked in listed branches 3, 5 and 7 with different quantities, 201
+// only in branch 9 (outside the list), 202 in 5 and 7 and in 3 by a deleted
+// row, 203 only by that deleted row, 205 in 5 and in branch 0; sale 5007
+// carries two prescriptions; sale 5009 of product 200 was made in branches 3
+// and 5; sale 5003 was made in branch 9 for branch 7; records 6001 (no sale
+// at all) and 5001 of branch 5 (a sale 5001 exists only in branch 3) have no
+// sale of their own; movement 5011 is a transfer from 3 to 5, recorded twice.
+const char* kStockFixture = R"(
+insert into filial (filial_id, nome, cgc, escritorio, apagado) values (1, 'Matriz', '11222333000181', 'N', 'N'),
+  (3, 'Três', '11222333000181', 'N', 'N'), (5, 'Cinco', '11222333000181', 'N', 'N'),
+  (7, 'Sete', '11222333000181', 'N', 'N'), (9, 'Nove', '11222333000181', 'N', 'N');
+insert into filial_config_layout (filial_id, cod_closeup, apagado) values (3, 33, 'N'), (5, 55, 'N'), (7, 77, 'N');
+insert into grupo (grupo_id, descricao, controlado, apagado) values (10, 'Geral', 'N', 'N');
+insert into fabricantes (fabricantes_id, descricao, apagado) values (20, 'Lab', 'N');
+insert into produto (produto_id, descricao, grupo_id, fabricantes_id, apagado, tipo) values
+  (200, 'Em várias filiais', 10, 20, 'N', 'P'), (201, 'Só fora da lista', 10, 20, 'N', 'P'),
+  (202, 'Apagado numa filial', 10, 20, 'N', 'P'), (203, 'Só apagado', 10, 20, 'N', 'P'),
+  (204, 'Duas receitas', 10, 20, 'N', 'P'), (205, 'Na filial 0', 10, 20, 'N', 'P'),
+  (206, 'Receita sem venda', 10, 20, 'N', 'P');
+insert into estoque_minimo (produto_id, filial_id, estoque, apagado) values
+  (200, 3, 5, 'N'), (200, 5, 8, 'N'), (200, 7, 2, 'N'), (201, 9, 4, 'N'),
+  (202, 3, 6, 'S'), (202, 5, 11, 'N'), (202, 7, 13, 'N'), (203, 3, 6, 'S'),
+  (204, 3, 1, 'N'), (205, 0, 50, 'N'), (205, 5, 9, 'N'), (206, 0, 70, 'N'), (206, 3, 1, 'N');
+insert into medico (MEDICO_ID, NOME, CRM, tipo, uf_conselho, uf, apagado) values
+  (600, 'Dra. Primeira', '111', 'CRM', 'SP', 'SP', 'N'), (601, 'Dr. Segundo', '222', 'CRO', 'RJ', 'RJ', 'N');
+insert into movment (movment_id, filial_id, dafilial_id, parafilial_id, produto_id, data_hora, quanti_uni, numlanc, oper) values
+  (1, 3, NULL, NULL, 200, '2024-04-10 08:00:00', 1, '5001', 2), (2, 5, NULL, NULL, 200, '2024-04-10 08:10:00', 1, '5002', 2),
+  (3, 9, 7, NULL, 200, '2024-04-10 08:20:00', 1, '5003', 2), (4, 3, NULL, NULL, 201, '2024-04-10 08:30:00', 1, '5004', 2),
+  (5, 3, NULL, NULL, 202, '2024-04-10 08:40:00', 1, '5005', 2), (6, 3, NULL, NULL, 203, '2024-04-10 08:50:00', 1, '5006', 2),
+  (7, 3, NULL, NULL, 204, '2024-04-10 09:00:00', 1, '5007', 2), (8, 3, NULL, NULL, 205, '2024-04-10 09:10:00', 1, '5008', 2),
+  (9, 3, NULL, NULL, 200, '2024-04-10 09:20:00', 1, '5009', 2), (10, 5, NULL, NULL, 200, '2024-04-10 09:30:00', 2, '5009', 2),
+  (11, 3, NULL, 5, 200, '2024-04-10 09:40:00', -3, '5011', 10);
+insert into venda_receita (movment_id, filial_id, qtde, numero, data, medico_id, apagado) values
+  (7, 3, 2, 'R-A', '2024-04-01', 600, 'N'), (7, 3, 3, 'R-B', '2024-04-02', 601, 'N');
+insert into transferencia (movment_id, recebido, recusado, apagado) values (11, 'N', 'N', 'N'), (11, 'N', 'N', 'N');
+insert into receitas_crm (filial_id, produto_id, data_hora, quanti_uni, numlanc, medico_id, num_receita, apagado) values
+  (3, 206, '2024-04-10 10:00:00', 1, '6001', 600, 'R-C', 'N'), (5, 200, '2024-04-10 10:10:00', 4, '5001', 601, 'R-D', 'N');
+)";
+
+using Values = std::vector<std::optional<std::string>>;
+
+// Every row of a statement, each as its values (NULL kept apart from empty).
+struct Result {
+    std::vector<std::string> columns;
+    std::vector<Values> rows;
+    int column(const std::string& name) const {
+        return static_cast<int>(std::find(columns.begin(), columns.end(), name) - columns.begin());
+    }
+};
+
+Result Fetch(db::Connection& connection, const std::string& sql) {
+    db::Query q(connection);
+    q.setSql(sql);
+    q.open();
+    Result result;
+    for (int c = 0; c < q.columnCount(); ++c) result.columns.push_back(q.columnName(c));
+    for (; !q.eof(); q.next()) {
+        Values& row = result.rows.emplace_back();
+        for (int c = 0; c < q.columnCount(); ++c) {
+            db::Field f = q.field(c);
+            row.push_back(f.isNull() ? std::nullopt : std::optional<std::string>(std::string(f.raw())));
+        }
+    }
+    return result;
+}
+
+class SalesStatementChoiceTest : public test::DatabaseTest {
+protected:
+    static void SetUpTestSuite() { SetUpTestSuiteWith(kStockFixture); }
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        request.firstDay = DateTime::fromDate(2024, 4, 10);
+        request.lastDay = DateTime::fromDate(2024, 4, 10);
+    }
+
+    // The rows the earlier statement chose from: each of its parts without
+    // the GROUP BY, the rows collected by the part and the keys it grouped
+    // on. The earlier statement, and today's, must give one row of each
+    // group and nothing else; where a group holds one row that row is the
+    // answer, where it holds several any of them is one the earlier
+    // statement could have given.
+    std::map<std::vector<std::string>, std::set<Values>> groups(const std::string& previousSql, bool groupByBranch) {
+        std::vector<std::string> parts;
+        for (std::size_t at = 0, next; at != std::string::npos; at = next) {
+            next = previousSql.find(" UNION SELECT", at + 1);
+            std::string part = previousSql.substr(at, next == std::string::npos ? next : next - at);
+            if (part.rfind(" UNION ", 0) == 0) part = part.substr(7);
+            parts.push_back(part.substr(0, part.find(" GROUP BY ")));
+        }
+        std::map<std::vector<std::string>, std::set<Values>> out;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const bool movement = p == 0, transfer = parts[p].find("FROM transferencia") != std::string::npos;
+            const Result result = Fetch(database().connection(), parts[p]);
+            for (const Values& row : result.rows) {
+                auto value = [&](const char* column) { return row.at(result.column(column)).value_or("NULL"); };
+                std::vector<std::string> key{std::to_string(p)};
+                if (transfer) {
+                    for (const auto& v : row) key.push_back(v.value_or("NULL"));  // a plain UNION: one per distinct row
+                } else {
+                    if (movement && groupByBranch) key.insert(key.end(), {value("filial_id"), value("devolucao")});
+                    key.insert(key.end(), {value("numlanc"), value("produto_id")});
+                }
+                out[key].insert(row);
+            }
+        }
+        return out;
+    }
+
+    // Checks that the statement gives exactly one row of every group.
+    void expectOneRowPerGroup(const std::string& sql, const std::map<std::vector<std::string>, std::set<Values>>& all,
+                              const std::string& what) {
+        std::map<std::vector<std::string>, int> taken;
+        for (const Values& row : Fetch(database().connection(), sql).rows) {
+            auto found = std::find_if(all.begin(), all.end(), [&](const auto& g) { return g.second.count(row) > 0; });
+            if (found == all.end()) {
+                ADD_FAILURE() << what << ": a row no group holds, sale " << row.at(6).value_or("NULL");
+                continue;
+            }
+            ++taken[found->first];
+        }
+        for (const auto& [key, rows] : all)
+            EXPECT_EQ(taken[key], 1) << what << ": group " << key[0] << "/" << key[key.size() - 2] << " of "
+                                     << rows.size() << " candidate rows";
+    }
+
+    // The `estoque` of the row of a sale or record in today's statement.
+    std::map<std::string, std::string> stockBySale(const std::string& sql) {
+        db::Query q(database().connection());
+        q.setSql(sql);
+        q.open();
+        std::map<std::string, std::string> out;
+        for (; !q.eof(); q.next())
+            out[q.field("filial_id").asString() + ":" + q.field("numlanc").asString()] = q.field("estoque").asString();
+        return out;
+    }
+
+    ExportRequest request;
+};
+
+TEST_F(SalesStatementChoiceTest, BothStatementsGiveOneRowOfEveryGroup) {
+    struct Case {
+        const char* what;
+        const char* branchList;  // empty: the single-branch builder with `branch`
+        int branch;
+        bool groupByBranch, imsRules, prescriptionOnly, concludedOnly, imsDistributor;
+    };
+    const Case cases[] = {
+        {"Close-Up, three branches", "3,5,7", 0, false, false, false, false, false},
+        {"Close-Up, concluded sales only", "3,5,7", 0, false, false, false, true, false},
+        {"Close-Up, prescriptions only", "3,5,7", 0, false, false, true, false, false},
+        {"Close-Up, branch list of two", "5,7", 0, false, false, false, false, false},
+        {"Close-Up, one branch", "3", 0, false, false, false, false, false},
+        {"Genexis, every branch", "", 0, false, false, false, false, false},
+        {"Genexis, one branch", "", 5, false, false, false, false, false},
+        {"IMS, every branch", "", 0, true, true, false, false, false},
+        {"IMS, one store", "", 3, true, true, false, false, false},
+        {"IMS distributor with transfers", "", 3, true, true, false, false, true},
+        {"IMS distributor, every branch", "", 0, true, true, false, true, true},
+        {"Inestra, prescriptions only, every branch", "", 0, false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        request.options = {};
+        request.options.prescriptionOnly = c.prescriptionOnly;
+        request.options.concludedOnly = c.concludedOnly;
+        if (c.imsDistributor) {
+            request.options.layoutIndex = kLayoutIms;
+            request.options.imsProfile = kProfileDistributor;
+        }
+        const bool list = *c.branchList != '\0';
+        const std::string previous =
+            list ? test::PreviousSalesQueryForBranchList(request, c.branchList, c.groupByBranch, c.imsRules)
+                 : test::PreviousSalesQueryForBranch(request, c.branch, c.groupByBranch, c.imsRules);
+        const std::string current = list ? BuildSalesQueryForBranchList(request, c.branchList, c.groupByBranch, c.imsRules)
+                                         : BuildSalesQueryForBranch(request, c.branch, c.groupByBranch, c.imsRules);
+        const auto all = groups(previous, c.groupByBranch);
+        ASSERT_FALSE(all.empty()) << c.what;
+        expectOneRowPerGroup(previous, all, std::string(c.what) + ", earlier statement");
+        expectOneRowPerGroup(current, all, std::string(c.what) + ", today's statement");
+    }
+}
+
+TEST_F(SalesStatementChoiceTest, StockIsThatOfTheLowestBranchWithARow) {
+    // Product 200 is stocked in 3 (5), 5 (8) and 7 (2); 202 in 3 by a deleted
+    // row, 5 (11) and 7 (13); 205 in 0 (50) and 5 (9); 201 only in 9 (4).
+    auto listed = stockBySale(BuildSalesQueryForBranchList(request, "3,5,7", false, false));
+    EXPECT_EQ(listed.at("3:5001"), "5");
+    EXPECT_EQ(listed.at("5:5002"), "5");  // not the selling branch's own 8
+    EXPECT_EQ(listed.at("9:5003"), "5");  // sold by a branch outside the list for branch 7
+    EXPECT_EQ(listed.at("3:5005"), "11");
+    EXPECT_EQ(listed.at("3:5008"), "9");
+    EXPECT_EQ(listed.count("3:5004") + listed.count("3:5006"), 0u);  // stocked outside the list, or deleted only
+
+    EXPECT_EQ(stockBySale(BuildSalesQueryForBranchList(request, "5,7", false, false)).at("5:5002"), "8");
+
+    // Every branch: branch 0's row counts as any other.
+    auto every = stockBySale(BuildSalesQueryForBranch(request, 0, false, false));
+    EXPECT_EQ(every.at("3:5008"), "50");
+    EXPECT_EQ(every.at("3:5004"), "4");
+    EXPECT_EQ(every.count("3:5006"), 0u);
+}
+
 TEST(SalesQueryText, PiecesInOrder) {
     ExportRequest request;
     std::string sql = BuildSalesQueryForBranchList(request, "3,5", false, false);
     const char* pieces[] = {"SELECT movment.filial_id, movment.produto_id", " FROM movment", " LEFT JOIN venda_receita",
                             " JOIN produto", " JOIN grupo", " JOIN fabricantes", " JOIN filial ON (movment.filial_id",
-                            " JOIN estoque_minimo ON (estoque_minimo.produto_id = produto.produto_id AND "
-                            "estoque_minimo.filial_id IN (3,5))",
+                            " JOIN (SELECT estoque_minimo.produto_id, MIN(estoque_minimo.filial_id) AS filial_id FROM "
+                            "estoque_minimo WHERE estoque_minimo.apagado = \"N\" AND estoque_minimo.filial_id IN (3,5) "
+                            "GROUP BY estoque_minimo.produto_id) AS estoque_filial",
+                            " JOIN estoque_minimo ON (estoque_minimo.produto_id = estoque_filial.produto_id",
                             " LEFT JOIN medico", " LEFT JOIN filial_config_layout", " LEFT JOIN medico_enderecos",
                             " LEFT JOIN clientes", " LEFT JOIN venda_sngpc", " LEFT JOIN empresa",
                             " WHERE movment.apagado", "movment.oper in (2, 3)", "BETWEEN", "movment.entrega",
-                            "movment.dafilial_id IN (3,5)", "produto.apagado", "movment.cancelado = \"N\"",
-                            " GROUP BY movment.numlanc, movment.produto_id", " UNION SELECT receitas_crm.filial_id",
+                            "movment.dafilial_id IN (3,5)", "produto.apagado", "estoque_minimo.apagado",
+                            "movment.cancelado = \"N\"",
+                            " GROUP BY movment.numlanc, movment.produto_id", " UNION ALL SELECT receitas_crm.filial_id",
                             " GROUP BY receitas_crm.numlanc, receitas_crm.produto_id"};
     std::size_t at = 0;
     for (const char* piece : pieces) {

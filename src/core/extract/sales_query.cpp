@@ -157,6 +157,30 @@ std::string selectList(const Inputs& in, Part part, const std::string& branchExp
     return out;
 }
 
+// A sale line qualifies only when its product has a stock row, not deleted,
+// in one of the export's branches (any branch for branch 0). Joining all
+// those rows repeated every sale line once per such branch, and the GROUP BY
+// then folded the repeats back in a temporary table on disk: a month of a
+// chain took minutes. With several branches the statement joins one stock
+// row per product instead, that of the lowest branch id among them: the same
+// lines qualify, and `estoque` is the value the server used to return, as it
+// read the stock rows in the order of their (produto_id, filial_id) key. With
+// one branch the row is unique already.
+std::string stockJoin(const Inputs& in) {
+    const bool several = in.listBuilder ? in.branchList.find(',') != std::string::npos : in.branchId == 0;
+    if (!several) {
+        const std::string id = in.listBuilder ? in.branchList : std::to_string(in.branchId);
+        return " JOIN estoque_minimo ON (estoque_minimo.produto_id = produto.produto_id AND estoque_minimo.filial_id = " +
+               id + ")";
+    }
+    return " JOIN (SELECT estoque_minimo.produto_id, MIN(estoque_minimo.filial_id) AS filial_id FROM estoque_minimo"
+           " WHERE estoque_minimo.apagado = \"N\"" +
+           (in.listBuilder ? " AND estoque_minimo.filial_id IN (" + in.branchList + ")" : std::string()) +
+           " GROUP BY estoque_minimo.produto_id) AS estoque_filial ON (estoque_filial.produto_id = produto.produto_id)"
+           " JOIN estoque_minimo ON (estoque_minimo.produto_id = estoque_filial.produto_id AND estoque_minimo.filial_id = "
+           "estoque_filial.filial_id)";
+}
+
 std::string movementPart(const Inputs& in) {
     const ExportRequest& r = *in.request;
     const bool rx = r.options.prescriptionOnly;
@@ -175,14 +199,7 @@ std::string movementPart(const Inputs& in) {
     s += " JOIN grupo ON (grupo.grupo_id = produto.grupo_id)";
     s += " JOIN fabricantes ON (fabricantes.fabricantes_id = produto.fabricantes_id)";
     s += " JOIN filial ON (" + branch + " = filial.filial_id)";
-    if (in.listBuilder) {
-        s += " JOIN estoque_minimo ON (estoque_minimo.produto_id = produto.produto_id AND estoque_minimo.filial_id IN (" +
-             list + "))";
-    } else {
-        s += " JOIN estoque_minimo ON (estoque_minimo.produto_id = produto.produto_id";
-        if (in.branchId != 0) s += " AND estoque_minimo.filial_id = " + id;
-        s += ")";
-    }
+    s += stockJoin(in);
     s += " LEFT JOIN medico ON (medico.medico_id = venda_receita.medico_id AND medico.apagado = \"N\"";
     if (in.imsRules) s += " AND medico.uf <> \"\" AND medico.crm <> \"\"";
     s += ")";
@@ -222,7 +239,10 @@ std::string prescriptionPart(const Inputs& in) {
     std::string stockBranch;
     if (in.listBuilder) stockBranch = in.branchList.size() > 1 ? "0" : in.branchList;
     else stockBranch = std::to_string(in.branchId);
-    std::string s = " UNION SELECT" + selectList(in, Part::Prescription, "");
+    // No prescription record shares its branch and sale number with a sale
+    // line (it is kept only when no movement has them), so the parts cannot
+    // hold the same row and need no de-duplication between them.
+    std::string s = " UNION ALL SELECT" + selectList(in, Part::Prescription, "");
     s += " FROM receitas_crm";
     s += " JOIN filial ON (filial.filial_id = receitas_crm.filial_id)";
     s += " JOIN produto ON (produto.produto_id = receitas_crm.produto_id)";
@@ -257,6 +277,9 @@ std::string prescriptionPart(const Inputs& in) {
 std::string transferPart(const Inputs& in) {
     const ExportRequest& r = *in.request;
     const std::string id = std::to_string(in.branchId);
+    // A transfer document may be recorded twice for one movement, and nothing
+    // keeps its row from equalling one of the other parts: this part keeps
+    // the plain UNION, which removes those duplicates as it always did.
     std::string s = " UNION SELECT" + selectList(in, Part::Transfer, "");
     s += " FROM transferencia t";
     s += " JOIN movment m ON((m.movment_id = t.movment_id)AND(m.filial_id = " + id + "))";

@@ -21,6 +21,12 @@ namespace kel {
 
 using namespace literals;
 
+// Branch, then prescriber, as the layout asks; sale number and product break
+// the ties, so lines of one prescriber come in the same order whatever plan
+// the server picks (the order it used to give them as a side effect of its
+// GROUP BY).
+const char* const kCloseUpOrderBy = "Order by filial_id, medico_id, numlanc, produto_id";
+
 namespace {
 
 void notice(DataModule& dm, const std::string& text) { ShowAlert(dm.ui, text, AlertKind::Information, "Aviso"); }
@@ -137,7 +143,7 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
     q.close();
     q.clearSql();
     q.addLine(BuildSalesQueryForBranchList(dm.request, branches, false, false));
-    q.addLine("Order by filial_id, medico_id");
+    q.addLine(kCloseUpOrderBy);
     if (!RunExportQuery(dm, true, SalesRowEstimate(dm.request, branches, 0, false))) {
         // An empty result leaves the query open; a failed one closed.
         report(q.isOpen() ? ExportStatus::NoData : ExportStatus::Failed);

@@ -11,6 +11,9 @@ namespace kel {
 
 class DataModule;
 
+// The order of the sales file, added to the sales statement as its last line.
+extern const char* const kCloseUpOrderBy;
+
 // Runs the export from dm.request (which the front end filled) and returns
 // true when the file was completed and, with sendFtp, uploaded. `status`,
 // when given, tells the command line what happened.

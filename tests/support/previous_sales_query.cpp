@@ -1,0 +1,317 @@
+// The sales movement statement as the program wrote it before the stock
+// condition became a semi-join and the parts were joined with UNION ALL: the
+// reference the statement tests compare today's rows with, and the statement
+// whose raw fetch the benchmark prints beside the export. Frozen: it is not
+// the program's code and must not follow later changes of the builders.
+#include "previous_sales_query.h"
+
+#include <stdexcept>
+
+#include "base/encoding.h"
+#include "run/export_request.h"
+
+namespace kel::test {
+
+namespace {
+
+// One column of the statement: its expression in each part. An empty
+// transfer expression marks the three columns only the branch-list builder
+// has (the transfer part exists only in the single-branch builder).
+struct Column {
+    const char* movementList;     // movement part, branch-list builder
+    const char* movementSingle;   // movement part, single-branch builder (nullptr: as list)
+    const char* prescription;     // prescription-record part
+    const char* transfer;         // transfer part
+    bool listOnly;
+};
+
+constexpr const char* kBranchPlaceholder = "\x01";  // replaced by the branch expression
+
+const Column kColumns[] = {
+    {kBranchPlaceholder, nullptr, "receitas_crm.filial_id", "ft.filial_id", false},
+    {"movment.produto_id", nullptr, "receitas_crm.produto_id", "m.produto_id", false},
+    {"movment.data_hora", nullptr, "receitas_crm.data_hora", "m.data_hora", false},
+    {"IF(venda_receita.qtde > 0, COALESCE(venda_receita.qtde, ABS(movment.quanti_uni)), "
+     "COALESCE(ABS(movment.quanti_uni), venda_receita.qtde)) AS quanti_uni",
+     nullptr, "receitas_crm.quanti_uni", "ABS(m.quanti_uni) AS quanti_uni", false},
+    {"movment.valor_tot", nullptr, "receitas_crm.valor_tot", "m.valor_tot", false},
+    {"movment.preco_unit", nullptr, "receitas_crm.preco_unit", "m.preco_unit", false},
+    {"movment.numlanc", nullptr, "receitas_crm.numlanc", "m.numlanc", false},
+    {"movment.clientes_id", nullptr, "receitas_crm.clientes_id", "ft.filial_id AS clientes_id", false},
+    {"movment.usuario_id", nullptr, "receitas_crm.usuario_id", "m.usuario_id", false},
+    {"venda_receita.numero AS num_receita", nullptr, "receitas_crm.num_receita", "null AS num_receita", false},
+    {"venda_receita.data AS dtreceita", nullptr, "receitas_crm.dtreceita", "null AS dtreceita", false},
+    {"venda_receita.medico_endereco_id AS enderecos_id", nullptr, "receitas_crm.enderecos_id",
+     "null AS enderecos_id", false},
+    {"0 AS oper", nullptr, "0 AS oper", "0 AS oper", false},
+    {"medico.MEDICO_ID", nullptr, "medico.MEDICO_ID", "null AS MEDICO_ID", false},
+    {"medico.NOME AS nom_medico", nullptr, "medico.NOME AS nom_medico", "null AS nom_medico", false},
+    {"COALESCE(medico_enderecos.ENDERECO, medico.endereco) AS med_endereco", nullptr,
+     "medico.ENDERECO AS med_endereco", "null AS med_endereco", false},
+    {"COALESCE(medico_enderecos.numero, medico.numero) AS med_numero", nullptr, "medico.numero AS med_numero",
+     "null AS med_numero", false},
+    {"COALESCE(medico_enderecos.BAIRRO, medico.bairro) AS med_bairro", nullptr, "medico.BAIRRO AS med_bairro",
+     "null AS med_bairro", false},
+    {"COALESCE(medico_enderecos.cidade_id, medico.cidade_id) AS med_cidade_id", nullptr,
+     "medico.cidade_id AS med_cidade_id", "null AS med_cidade_id", false},
+    {"COALESCE(medico_enderecos.CEP, medico.cep) AS med_cep", nullptr, "medico.CEP AS med_cep", "null AS med_cep",
+     false},
+    {"COALESCE(medico.TELEFONE, medico.telefone) AS med_fone", nullptr, "medico.TELEFONE AS med_fone",
+     "null AS med_fone", false},
+    {"medico.CRM as crm", nullptr, "medico.CRM as crm", "null AS crm", false},
+    {"concat(upper(if(medico.tipo = \"\", \"CRM\", medico.tipo)), lpad(medico.crm, if(medico.tipo = \"CRMV\", 8, 9), "
+     "\"0\"), upper(medico.uf_conselho)) as crm_ims",
+     nullptr,
+     "concat(upper(if(medico.tipo = \"\", \"CRM\", medico.tipo)), lpad(medico.crm, if(medico.tipo = \"CRMV\", 8, 9), "
+     "\"0\"), upper(medico.uf_conselho)) as crm_ims",
+     "null AS crm_ims", false},
+    {"COALESCE(medico.uf_conselho, medico_enderecos.uf) AS med_uf", nullptr, "medico.uf AS med_uf", "null AS med_uf",
+     false},
+    {"medico.DTCADASTRO AS med_cadastro", nullptr, "medico.DTCADASTRO AS med_cadastro", "null AS med_cadastro", false},
+    {"medico.tipo AS med_tipo", nullptr, "medico.tipo AS med_tipo", "null AS med_tipo", false},
+    {"venda_sngpc.comprador_nome AS nom_cli", "COALESCE(venda_sngpc.comprador_nome, clientes.nome) AS nom_cli",
+     "clientes.nome AS nom_cli", "ft.nome AS nom_cli", false},
+    {"venda_sngpc.comprador_doc_tipo AS fis_jur", "clientes.fis_jur", "clientes.fis_jur", "\"J\" AS fis_jur", false},
+    {"venda_sngpc.comprador_doc_num AS doc_1", "IF(clientes.fis_jur = \"F\", clientes.cpf, clientes.cgc) AS doc_1",
+     "IF(clientes.fis_jur = \"F\", clientes.cpf, clientes.cgc) AS doc_1", "ft.cgc AS doc_1", false},
+    {"venda_sngpc.comprador_doc_num AS doc_2", "IF(clientes.fis_jur = \"F\", clientes.rg, clientes.inscr) AS doc_2",
+     "IF(clientes.fis_jur = \"F\", clientes.rg, clientes.inscr) AS doc_2", "ft.inscr AS doc_2", false},
+    {"IF(venda_sngpc.comprador_doc_tipo = 2, 2, IF(venda_sngpc.comprador_doc_tipo = 62, 1, 2)) AS Tipo_1",
+     "IF(clientes.fis_jur = \"F\", 2, 1) AS Tipo_1", "IF(clientes.fis_jur = \"F\", 2, 1) AS Tipo_1",
+     "\"1\" AS Tipo_1", false},
+    {"IF(venda_sngpc.comprador_doc_tipo = 2, 4, IF(venda_sngpc.comprador_doc_tipo = 62, 9, 4)) AS Tipo_2",
+     "IF(clientes.fis_jur = \"F\", 4, 9) AS Tipo_2", "IF(clientes.fis_jur = \"F\", 4, 9) AS Tipo_2",
+     "\"9\" AS Tipo_2", false},
+    {"clientes.endereco AS endereco", nullptr, "clientes.endereco", "ft.ender AS endereco", false},
+    {"clientes.numero1 AS num_cli", nullptr, "clientes.numero1 AS num_cli", "ft.numero AS num_cli", false},
+    {"clientes.numero2 AS num_cli2", nullptr, "clientes.numero2 AS num_cli2", "null AS num_cli2", false},
+    {"clientes.cep AS cep", nullptr, "clientes.cep", "ft.cep AS cep", false},
+    {"clientes.cep2 AS cep2", nullptr, "clientes.cep2 AS cep2", "null AS cep2", false},
+    {"clientes.bairro AS bairro", nullptr, "clientes.bairro", "ft.bairro AS bairro", false},
+    {"clientes.cidade_id AS cidade_id", nullptr, "clientes.cidade_id", "ft.cidade_id AS cidade_id", false},
+    {"clientes.uf AS uf", nullptr, "clientes.uf", "ft.uf AS uf", false},
+    {"clientes.email AS email", nullptr, "clientes.email", "ft.email AS email", false},
+    {"clientes.telefone1 AS telefone1", nullptr, "clientes.telefone1", "ft.telefone AS telefone1", false},
+    {"clientes.fax AS fax", nullptr, "clientes.fax", "ft.fax AS fax", false},
+    {"clientes.empresa_id", nullptr, "clientes.empresa_id", "null AS empresa_id", false},
+    {"clientes.complemento AS complemento", nullptr, "clientes.complemento", "\"LOJA\" AS complemento", false},
+    {"clientes.dtcadastro AS cad_cli", nullptr, "clientes.dtcadastro AS cad_cli", "ft.dtcadastro AS cad_cli", false},
+    {"produto.descricao AS desc_prod", nullptr, "produto.descricao AS desc_prod", "p.descricao AS desc_prod", false},
+    {"produto.barras", nullptr, "produto.barras", "p.barras", false},
+    {"fabricantes.cgc", nullptr, "fabricantes.cgc", "fab.cgc", false},
+    {"fabricantes.fabricantes_id", nullptr, "fabricantes.fabricantes_id", "fab.fabricantes_id", false},
+    {"fabricantes.descricao AS nom_fabr", nullptr, "fabricantes.descricao AS nom_fabr", "fab.descricao AS nom_fabr",
+     false},
+    {"produto.preco_cmp_un", nullptr, "produto.preco_cmp_un", "p.preco_cmp_un", false},
+    {"COALESCE(produto.clasfis, 0) AS clasfis", nullptr, "COALESCE(produto.clasfis, 0) AS clasfis",
+     "COALESCE(p.clasfis, 0) AS clasfis", false},
+    {"produto.dtcadastro AS cad_prod", nullptr, "produto.dtcadastro AS cad_prod", "p.dtcadastro AS cad_prod", false},
+    {"IF(produto.apagado = \"S\", \"D\", \"A\") AS status", nullptr,
+     "IF(produto.apagado = \"S\", \"D\", \"A\") AS status", "IF (p.apagado = \"S\", \"D\", \"A\") AS status", false},
+    {"grupo.descricao AS desc_grupo", nullptr, "grupo.descricao AS desc_grupo", "g.descricao AS desc_grupo", false},
+    {"estoque_minimo.estoque", nullptr, "estoque_minimo.estoque", "em.estoque", false},
+    {"filial.cgc AS cgc_filial", nullptr, "filial.cgc AS cgc_filial", "ft.cgc AS cgc_filial", false},
+    {"empresa.cgc AS cgc_empresa", nullptr, "empresa.cgc AS cgc_empresa", "null AS cgc_empresa", false},
+    {"filial_config_layout.cod_closeup", nullptr, "filial_config_layout.cod_closeup", "", true},
+    {"filial_config_layout.cod_ims", nullptr, "filial_config_layout.cod_ims", "", true},
+    {"filial_config_layout.loja_padrao_ims", nullptr, "filial_config_layout.loja_padrao_ims", "", true},
+    {"filial.codigo_ims", nullptr, "filial.codigo_ims", "ft.codigo_ims", false},
+    {"IF(movment.cancelado = \"S\" AND movment.quanti_uni < 0, \"S\", \"N\") AS devolucao", nullptr,
+     "\"N\" AS devolucao", "IF (m.cancelado = \"S\" AND m.quanti_uni < 0, \"S\", \"N\") AS devolucao", false},
+    {"IF((((produto.controla_validade in (\"A\", \"C\")) or (grupo.controlado = \"S\")) and (medico.medico_id IS NOT "
+     "NULL)) or (coalesce(medico.medico_id, 0) > 0), \"S\", \"N\") AS com_receita",
+     nullptr, "\"N\" AS com_receita",
+     "IF (((p.controla_validade IN (\"A\", \"C\")) OR (g.controlado = \"S\")) AND (m.medico_id IS NOT NULL), \"S\", "
+     "\"N\") AS com_receita",
+     false},
+};
+
+enum class Part { Movement, Prescription, Transfer };
+
+struct Inputs {
+    bool listBuilder;
+    std::string branchList;  // list builder
+    int branchId = 0;        // single builder
+    bool groupByBranch;
+    bool imsRules;
+    const ExportRequest* request;
+};
+
+// The server's own date literal: the first day at midnight, the last at the
+// last second of the day.
+std::string dayRange(const ExportRequest& r) {
+    return "\"" + FormatDateText("yyyy-mm-dd", r.firstDay) + " 00:00:00\" AND \"" +
+           FormatDateText("yyyy-mm-dd", r.lastDay) + " 23:59:59\"";
+}
+
+std::string selectList(const Inputs& in, Part part, const std::string& branchExpr) {
+    std::string out;
+    bool first = true;
+    for (const Column& c : kColumns) {
+        if (c.listOnly && !in.listBuilder) continue;
+        const char* expr = nullptr;
+        switch (part) {
+        case Part::Movement: expr = (!in.listBuilder && c.movementSingle) ? c.movementSingle : c.movementList; break;
+        case Part::Prescription: expr = c.prescription; break;
+        case Part::Transfer: expr = c.transfer; break;
+        }
+        out += first ? " " : ", ";
+        first = false;
+        out += (std::string(expr) == kBranchPlaceholder) ? branchExpr : std::string(expr);
+    }
+    return out;
+}
+
+std::string movementPart(const Inputs& in) {
+    const ExportRequest& r = *in.request;
+    const bool rx = r.options.prescriptionOnly;
+    const std::string branch = rx ? "venda_receita.filial_id" : "movment.filial_id";
+    const std::string list = in.branchList;
+    const std::string id = std::to_string(in.branchId);
+    std::string s = "SELECT" + selectList(in, Part::Movement, branch);
+    s += " FROM movment";
+    s += rx ? " JOIN venda_receita" : " LEFT JOIN venda_receita";
+    s += " ON ((venda_receita.movment_id = movment.movment_id AND venda_receita.filial_id = movment.filial_id) AND "
+         "venda_receita.apagado = \"N\")";
+    s += " JOIN produto ON (produto.produto_id = movment.produto_id";
+    if (!r.labFilter.empty()) s += " AND produto.fabricantes_id IN " + FilterText(r.labFilter);
+    if (!r.groupFilter.empty()) s += " AND produto.grupo_id IN " + FilterText(r.groupFilter);
+    s += ")";
+    s += " JOIN grupo ON (grupo.grupo_id = produto.grupo_id)";
+    s += " JOIN fabricantes ON (fabricantes.fabricantes_id = produto.fabricantes_id)";
+    s += " JOIN filial ON (" + branch + " = filial.filial_id)";
+    if (in.listBuilder) {
+        s += " JOIN estoque_minimo ON (estoque_minimo.produto_id = produto.produto_id AND estoque_minimo.filial_id IN (" +
+             list + "))";
+    } else {
+        s += " JOIN estoque_minimo ON (estoque_minimo.produto_id = produto.produto_id";
+        if (in.branchId != 0) s += " AND estoque_minimo.filial_id = " + id;
+        s += ")";
+    }
+    s += " LEFT JOIN medico ON (medico.medico_id = venda_receita.medico_id AND medico.apagado = \"N\"";
+    if (in.imsRules) s += " AND medico.uf <> \"\" AND medico.crm <> \"\"";
+    s += ")";
+    if (in.listBuilder)
+        s += " LEFT JOIN filial_config_layout ON (" + branch +
+             " = filial_config_layout.filial_id AND filial_config_layout.apagado = \"N\")";
+    s += " LEFT JOIN medico_enderecos ON (medico_enderecos.enderecos_id = venda_receita.medico_endereco_id AND "
+         "medico_enderecos.apagado = \"N\"";
+    if (in.imsRules) s += " AND medico_enderecos.uf <> \"\"";
+    s += ")";
+    s += " LEFT JOIN clientes ON (clientes.clientes_id = movment.clientes_id AND clientes.apagado = \"N\"";
+    if (in.imsRules) s += " AND clientes.uf <> \"\"";
+    s += ")";
+    s += " LEFT JOIN venda_sngpc ON (venda_sngpc.movment_id = venda_receita.movment_id AND venda_sngpc.filial_id = "
+         "venda_receita.filial_id AND venda_sngpc.apagado = \"N\")";
+    s += " LEFT JOIN empresa ON (empresa.empresa_id = clientes.empresa_id AND empresa.apagado = \"N\"";
+    if (in.imsRules) s += " AND empresa.estado <> \"\"";
+    s += ")";
+    s += " WHERE movment.apagado = \"N\"";
+    s += " AND movment.oper in (2, 3)";
+    s += " AND movment.data_hora BETWEEN " + dayRange(r);
+    s += " AND ((movment.entrega = \"N\") OR (movment.entrega = \"S\" AND movment.dtchegada_entrega IS NOT NULL))";
+    if (in.listBuilder)
+        s += " AND (movment.filial_id IN (" + list + ") OR movment.dafilial_id IN (" + list + "))";
+    s += " AND produto.apagado = \"N\" AND produto.tipo NOT IN(\"S\", \"C\") AND grupo.apagado = \"N\""
+         " AND fabricantes.apagado = \"N\" AND filial.apagado = \"N\" AND estoque_minimo.apagado = \"N\"";
+    if (!in.imsRules) s += " AND movment.cancelado = \"N\"";
+    if (!in.listBuilder && in.branchId != 0)
+        s += " AND (movment.filial_id = " + id + " OR movment.dafilial_id = " + id + ")";
+    s += in.groupByBranch ? " GROUP BY movment.filial_id, movment.numlanc, movment.produto_id, devolucao"
+                          : " GROUP BY movment.numlanc, movment.produto_id";
+    return s;
+}
+
+std::string prescriptionPart(const Inputs& in) {
+    const ExportRequest& r = *in.request;
+    std::string stockBranch;
+    if (in.listBuilder) stockBranch = in.branchList.size() > 1 ? "0" : in.branchList;
+    else stockBranch = std::to_string(in.branchId);
+    std::string s = " UNION SELECT" + selectList(in, Part::Prescription, "");
+    s += " FROM receitas_crm";
+    s += " JOIN filial ON (filial.filial_id = receitas_crm.filial_id)";
+    s += " JOIN produto ON (produto.produto_id = receitas_crm.produto_id)";
+    s += " JOIN grupo ON (grupo.grupo_id = produto.grupo_id)";
+    s += " JOIN estoque_minimo ON (estoque_minimo.produto_id = produto.produto_id AND estoque_minimo.filial_id = " +
+         stockBranch + ")";
+    s += " JOIN fabricantes ON (fabricantes.fabricantes_id = produto.fabricantes_id)";
+    s += " LEFT JOIN movment ON (movment.numlanc = receitas_crm.numlanc AND movment.filial_id = receitas_crm.filial_id)";
+    s += " LEFT JOIN clientes ON (clientes.clientes_id = receitas_crm.clientes_id AND clientes.apagado = \"N\"";
+    if (in.imsRules) s += " AND clientes.uf <> \"\"";
+    s += ")";
+    s += " LEFT JOIN medico ON (medico.medico_id = receitas_crm.medico_id AND medico.apagado = \"N\"";
+    if (in.imsRules) s += " AND medico.uf <> \"\" AND medico.crm <> \"\"";
+    s += ")";
+    if (in.listBuilder)
+        s += " LEFT JOIN filial_config_layout ON (filial.filial_id = filial_config_layout.filial_id AND "
+             "filial.apagado = \"N\")";
+    s += " LEFT JOIN empresa ON (empresa.empresa_id = clientes.empresa_id AND empresa.apagado = \"N\"";
+    if (in.imsRules) s += " AND empresa.estado <> \"\"";
+    s += ")";
+    s += " WHERE receitas_crm.apagado = \"N\"";
+    s += " AND receitas_crm.data_hora BETWEEN " + dayRange(r);
+    s += " AND movment.movment_id IS NULL";
+    if (in.listBuilder) s += " AND receitas_crm.filial_id IN (" + in.branchList + ")";
+    s += " AND filial.apagado = \"N\" AND produto.apagado = \"N\" AND produto.tipo NOT IN(\"S\", \"C\")"
+         " AND grupo.apagado = \"N\" AND fabricantes.apagado = \"N\"";
+    if (!in.listBuilder && in.branchId != 0) s += " AND receitas_crm.filial_id = " + std::to_string(in.branchId);
+    s += " GROUP BY receitas_crm.numlanc, receitas_crm.produto_id";
+    return s;
+}
+
+std::string transferPart(const Inputs& in) {
+    const ExportRequest& r = *in.request;
+    const std::string id = std::to_string(in.branchId);
+    std::string s = " UNION SELECT" + selectList(in, Part::Transfer, "");
+    s += " FROM transferencia t";
+    s += " JOIN movment m ON((m.movment_id = t.movment_id)AND(m.filial_id = " + id + "))";
+    s += " JOIN produto p ON (p.Produto_id = m.produto_id)";
+    s += " JOIN filial f ON (f.filial_id = m.filial_id)";
+    s += " JOIN filial ft ON (ft.filial_id = m.parafilial_id)";
+    s += " JOIN fabricantes fab ON (fab.fabricantes_id = p.fabricantes_id)";
+    s += " JOIN grupo g ON (g.grupo_id = p.grupo_id)";
+    s += " JOIN estoque_minimo em ON(em.produto_id = p.produto_id AND em.filial_id = " + id + ")";
+    s += " WHERE m.data_hora BETWEEN " + dayRange(r);
+    s += " AND (m.apagado = \"N\") AND (m.oper = 10) AND (p.apagado = \"N\") AND p.tipo NOT IN (\"S\", \"C\")"
+         " AND g.apagado = \"N\" AND f.apagado = \"N\" AND ft.apagado = \"N\" AND ft.escritorio = \"N\""
+         " AND t.apagado = \"N\" AND em.apagado = \"N\"";
+    s += r.options.concludedOnly ? " AND(t.recebido = \"S\")" : " AND(t.recebido = \"N\")";
+    s += " AND (t.recusado = \"N\")";
+    if (in.branchId != 0) s += " AND (m.filial_id = " + id + ")";
+    return s;
+}
+
+std::string build(const Inputs& in) {
+    const RunOptions& o = in.request->options;
+    std::string s = movementPart(in);
+    if (!o.concludedOnly) s += prescriptionPart(in);
+    if (!in.listBuilder && o.imsProfile == kProfileDistributor && o.layoutIndex == kLayoutIms && !o.prescriptionOnly)
+        s += transferPart(in);
+    return s;
+}
+
+void requireIdList(const std::string& list) {
+    bool expectDigit = true;
+    for (char c : list) {
+        if (c >= '0' && c <= '9') expectDigit = false;
+        else if (c == ',' && !expectDigit) expectDigit = true;
+        else throw std::invalid_argument(utf8ToCp1252("lista de filiais inválida: ") + list);
+    }
+    if (expectDigit) throw std::invalid_argument(utf8ToCp1252("lista de filiais inválida: ") + list);
+}
+
+}  // namespace
+
+std::string PreviousSalesQueryForBranchList(const ExportRequest& request, const std::string& branchList,
+                                            bool groupByBranch, bool imsRules) {
+    requireIdList(branchList);
+    Inputs in{true, branchList, 0, groupByBranch, imsRules, &request};
+    return build(in);
+}
+
+std::string PreviousSalesQueryForBranch(const ExportRequest& request, int branchId, bool groupByBranch, bool imsRules) {
+    Inputs in{false, {}, branchId, groupByBranch, imsRules, &request};
+    return build(in);
+}
+
+}  // namespace kel::test
