@@ -1,12 +1,14 @@
 #pragma once
 // The window's side of a run: real message boxes, the error-log window, the
 // gauges and labels of the progress area, and an event pump that repaints at
-// most every 50 ms however often the core calls it.
+// most every 50 ms however often the core calls it, also while the database
+// works on a statement.
 
-#include <QElapsedTimer>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 
+#include "app/event_gap_meter.h"
 #include "app/user_interaction.h"
 
 class QLabel;
@@ -43,6 +45,14 @@ public:
     void stepDayProgress(std::int64_t amount, const std::string& dayLabel, const std::string& branchLabel) override;
     void setPhaseText(const std::string& text) override;
     void breathe() override;
+    void waitingForDatabase() override;
+    // The main gauge turns into Qt's busy indicator until the first row.
+    void beginAwaitingRows() override;
+    void endAwaitingRows() override;
+
+    // The longest stretch the window went without handling its events while
+    // the core called it (since creation).
+    std::chrono::milliseconds longestEventGap() const { return gaps_.longest(); }
 
     // Pushes the held gauge values to the widgets and handles pending events
     // now, whatever the time since the last pump.
@@ -57,7 +67,8 @@ private:
 
     QWidget* parent_;
     ProgressControls controls_;
-    QElapsedTimer sinceLastPump_;
+    EventGapMeter gaps_;
+    bool awaitingRows_ = false;
     std::int64_t mainMaximum_ = 0;
     std::int64_t mainPosition_ = 0;
     std::int64_t dayMaximum_ = 0;
