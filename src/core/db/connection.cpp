@@ -201,7 +201,12 @@ int Connection::waitForSocket(int status) {
             return events;
         }
         if (ready < 0 && errno != EINTR) return status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);
-        if (waitHandler_) waitHandler_();
+        if (waitHandler_) {
+            const std::uint64_t session = session_;
+            waitHandler_();
+            // Something the handler let through closed the session under the call.
+            if (session_ != session) throw DatabaseError("A conexão com o banco de dados foi fechada."_w);
+        }
     }
 }
 

@@ -203,6 +203,8 @@ void Query::openStreaming() {
 
 void Query::fetchStreamRow() {
     if (streamEof_) return;
+    if (connection_->sessionNumber() != streamSession_)
+        throw DatabaseError("A conexão com o banco de dados foi fechada."_w);
     MYSQL_ROW row = nullptr;
     MYSQL_RES* res = stream_;
     connection_->await([&] { return mysql_fetch_row_start(&row, res); },
