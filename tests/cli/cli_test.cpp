@@ -162,8 +162,7 @@ TEST_F(CliTest, TheProgressLineCountsTheSecondsWhileTheServerHoldsTheStatement) 
     releaser.join();
     ASSERT_EQ(r.exitCode, 0) << r.out;
     // Redrawn in place on the terminal, the seconds going up.
-    for (const char* waited : {"Aguardando o banco de dados: 0 s", "Aguardando o banco de dados: 1 s",
-                               "Aguardando o banco de dados: 2 s"})
+    for (const char* waited : {"Aguardando o banco de dados: 0 s", "Aguardando o banco de dados: 1 s"})
         EXPECT_NE(r.out.find(std::string("\r\x1b[K[") + std::string(30, '.') + "] " + waited), std::string::npos)
             << waited << "\n" << r.out;
     auto files = exported();

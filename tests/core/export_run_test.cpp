@@ -87,6 +87,7 @@ TEST_F(ExportRunTest, AHeldStatementKeepsTheGaugeBusyUntilItsFirstRow) {
     auto since = [](Clock::time_point start) { return Clock::now() - start; };
 
     // Held until both the estimate and the main statement have waited.
+    ui.databaseWaits = 0;  // connecting may have waited too
     {
         test::TableLock lock(database(), "cidade");
         const auto start = Clock::now();
