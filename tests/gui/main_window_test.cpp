@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <filesystem>
 
@@ -570,6 +571,7 @@ TEST_F(MainWindowTest, TheWindowLivesWhileTheServerHoldsTheSalesStatement) {
     // second, against one for a window that blocks.
     EXPECT_GE(ticksWhileHeld, 10) << "the event loop ran all through the wait";
     EXPECT_GE(busyTicks, 5) << "the gauge showed it was busy";
+    EXPECT_LT(interaction->longestEventGap(), std::chrono::milliseconds(1000)) << "never one long gap";
     EXPECT_TRUE(closeRefused) << "closing stays refused during the wait";
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(gauge->maximum(), 0) << "a count again after the run";
