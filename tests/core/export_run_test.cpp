@@ -245,6 +245,22 @@ TEST(ExportFile, TheFinalNameAppearsOnlyWhenTheFileIsComplete) {
     EXPECT_FALSE(dir.exists(".vendas.txt.part"));
 }
 
+TEST(ExportFile, ALargeFileHandedToTheDiskInStepsKeepsEveryLineInOrder) {
+    test::TempDir dir;
+    ExportFile file;
+    file.create(dir.path() + "grande.txt");
+    // About 20 MB: more than two of the steps in which it goes to the disk.
+    const std::string body(198, 'x');
+    const int lines = 100000;
+    for (int i = 0; i < lines; ++i) file.writeLine(std::to_string(100000 + i) + body);
+    file.close();
+    const std::string content = dir.read("grande.txt");
+    ASSERT_EQ(content.size(), static_cast<std::size_t>(lines) * 206);
+    for (int i : {0, 40000, lines - 1})
+        EXPECT_EQ(content.substr(static_cast<std::size_t>(i) * 206, 6), std::to_string(100000 + i));
+    EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
+}
+
 TEST(SaveLinesCrLf, WritesAndReportsUnwritableFolders) {
     test::TempDir dir;
     SaveLinesCrLf(dir.path() + "log.txt", {"um", "dois"});

@@ -9,6 +9,7 @@
 // collector picks up, and never destroys the complete file of an earlier run
 // before the new one is whole.
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 #include <string>
@@ -42,6 +43,8 @@ private:
     [[noreturn]] void fail(const char* what);
 
     std::FILE* file_ = nullptr;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedToDisk_ = 0;
     std::string path_;
     std::string temporary_;
 };
