@@ -2,14 +2,21 @@
 // The terminal's side of a run: every box and question becomes a line on
 // standard error ("Caption: text", UTF-8), questions are answered by --yes or
 // declined, never read from the keyboard, and the progress is one line that
-// redraws itself when standard error is a terminal. Quiet prints errors
-// only, and the reason of a failure that had none (see finish()).
+// redraws itself when standard error is a terminal; while the first row of
+// a run's statement is awaited, that line counts the seconds waited. Quiet
+// prints errors only, and the reason of a failure that had none (see
+// finish()).
+//
+// With KEL_EVENT_GAP_REPORT=1 in the environment, the longest stretch the
+// window would have gone without handling its events is printed at the end
+// (the benchmark reads it).
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/event_gap_meter.h"
 #include "run/user_interaction.h"
 
 namespace kel::cli {
@@ -29,7 +36,10 @@ public:
     void hideDayProgress() override;
     void stepDayProgress(std::int64_t amount, const std::string& dayLabel, const std::string& branchLabel) override;
     void setPhaseText(const std::string& text) override;
-    void breathe() override {}
+    void breathe() override { gaps_.turn(); }
+    void waitingForDatabase() override;
+    void beginAwaitingRows() override;
+    void endAwaitingRows() override;
 
     // Divergence lines the run handed over, in order.
     const std::vector<std::string>& divergences() const { return divergences_; }
@@ -54,6 +64,10 @@ private:
     std::int64_t mainMaximum_ = 0, mainPosition_ = 0;
     std::string dayLabel_, branchLabel_, phase_;
     std::chrono::steady_clock::time_point lastDraw_{};
+    bool awaitingRows_ = false;
+    std::chrono::steady_clock::time_point awaitingSince_{};
+    EventGapMeter gaps_;
+    bool reportGaps_ = false;
     std::vector<std::string> divergences_;
     std::string heldBack_;  // the last line quiet kept to itself
     bool errorPrinted_ = false;

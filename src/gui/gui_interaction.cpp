@@ -16,8 +16,6 @@ std::function<void(QWidget*, const std::vector<std::string>&)> GuiInteraction::e
 
 namespace {
 
-constexpr qint64 kPumpIntervalMs = 50;
-
 QMessageBox::Icon iconOf(AlertKind kind) {
     switch (kind) {
     case AlertKind::Warning: return QMessageBox::Warning;
@@ -48,12 +46,13 @@ QString boxText(const std::string& text) { return toQt(ReplaceAll(ReplaceAll(tex
 
 }  // namespace
 
-GuiInteraction::GuiInteraction(QWidget* parent) : parent_(parent) { sinceLastPump_.start(); }
+GuiInteraction::GuiInteraction(QWidget* parent) : parent_(parent) {}
 
 void GuiInteraction::showMessage(const std::string& text, AlertKind kind, const std::string& caption) {
     flush();
     QMessageBox box(iconOf(kind), toQt(caption), boxText(text), QMessageBox::Ok, parent_);
     box.exec();
+    gaps_.restart();  // the box ran its own event loop
 }
 
 bool GuiInteraction::askQuestion(const std::string& text, const std::string& caption) {
@@ -62,12 +61,15 @@ bool GuiInteraction::askQuestion(const std::string& text, const std::string& cap
     box.button(QMessageBox::Yes)->setText(ui("&Sim"));
     box.button(QMessageBox::No)->setText(ui("&Não"));
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    const bool yes = box.exec() == QMessageBox::Yes;
+    gaps_.restart();
+    return yes;
 }
 
 void GuiInteraction::showErrorLog(const std::vector<std::string>& lines) {
     flush();
     if (errorLogPresenter) errorLogPresenter(parent_, lines);
+    gaps_.restart();
 }
 
 void GuiInteraction::resetMainProgress(std::int64_t maximum) {
@@ -126,20 +128,37 @@ void GuiInteraction::enableImsRegistration(bool enable) {
     if (actions_.enableImsRegistration) actions_.enableImsRegistration(enable);
 }
 
+void GuiInteraction::waitingForDatabase() { pumpIfDue(); }
+
+void GuiInteraction::beginAwaitingRows() {
+    awaitingRows_ = true;
+    if (controls_.main) {
+        controls_.main->setRange(0, 0);
+        controls_.main->setValue(0);
+    }
+    flush();
+}
+
+void GuiInteraction::endAwaitingRows() {
+    awaitingRows_ = false;
+    applyGauges();
+}
+
 void GuiInteraction::applyGauges() {
-    setGauge(controls_.main, mainPosition_, mainMaximum_);
+    if (!awaitingRows_) setGauge(controls_.main, mainPosition_, mainMaximum_);
     setGauge(controls_.day, dayPosition_, dayMaximum_);
 }
 
 void GuiInteraction::pumpIfDue() {
-    if (sinceLastPump_.elapsed() < kPumpIntervalMs) return;
+    if (!gaps_.due()) return;
     flush();
 }
 
 void GuiInteraction::flush() {
+    gaps_.handled();
     applyGauges();
     QApplication::processEvents();
-    sinceLastPump_.restart();
+    gaps_.restart();
 }
 
 }  // namespace kel::gui

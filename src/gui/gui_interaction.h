@@ -1,12 +1,14 @@
 #pragma once
 // The window's side of a run: real message boxes, the error-log window, the
 // gauges and labels of the progress area, and an event pump that repaints at
-// most every 50 ms however often the core calls it.
+// most every 50 ms however often the core calls it, also while the database
+// works on a statement.
 
-#include <QElapsedTimer>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 
+#include "base/event_gap_meter.h"
 #include "run/user_interaction.h"
 
 class QLabel;
@@ -54,6 +56,14 @@ public:
     void openBranchSelection() override;
     void openImsRegistration() override;
     void enableImsRegistration(bool enable) override;
+    void waitingForDatabase() override;
+    // The main gauge turns into Qt's busy indicator until the first row.
+    void beginAwaitingRows() override;
+    void endAwaitingRows() override;
+
+    // The longest stretch the window went without handling its events while
+    // the core called it (since creation).
+    std::chrono::milliseconds longestEventGap() const { return gaps_.longest(); }
 
     // Pushes the held gauge values to the widgets and handles pending events
     // now, whatever the time since the last pump.
@@ -69,7 +79,8 @@ private:
     QWidget* parent_;
     ProgressControls controls_;
     WindowActions actions_;
-    QElapsedTimer sinceLastPump_;
+    EventGapMeter gaps_;
+    bool awaitingRows_ = false;
     std::int64_t mainMaximum_ = 0;
     std::int64_t mainPosition_ = 0;
     std::int64_t dayMaximum_ = 0;

@@ -99,6 +99,8 @@ private:
     void arrangeWindow();
     void setDayAreaVisible(bool visible);
     void focusOn(InputField field);
+    // The checks of OK before a run; false when one failed (and said so).
+    bool checkBeforeRun();
     void runSelectedExporter();
     void applyMarks(bool groups);
     std::string layoutText() const;

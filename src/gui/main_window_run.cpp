@@ -178,17 +178,33 @@ bool TFMain::LayoutNeedsPrescription(const std::string& layoutName) {
     return kel::LayoutNeedsPrescription(dm_.appFolder(), layoutName);
 }
 
-void TFMain::btnOKClick() {
-    if (running_) return;
-    if (!PrepareDestination()) return;
+bool TFMain::checkBeforeRun() {
+    if (!PrepareDestination()) return false;
     // No layout chosen: there is no RECEITA key to ask for.
     if (!layoutText().empty() && !CheckPrescriptionRule(dm_, layoutText(), chkReceita->isChecked())) {
         chkReceita->setChecked(true);
+        return false;
+    }
+    return CheckLayoutFields();
+}
+
+void TFMain::btnOKClick() {
+    if (running_) return;
+    // The checks already send statements (the IMS registration), and the
+    // window handles its events while one is waited for: a second click or
+    // the hourly check must not start anything behind them.
+    running_ = true;
+    bool ready = false;
+    try {
+        ready = checkBeforeRun();
+    } catch (const std::exception& e) {
+        ShowAlert(dm_.ui, e.what(), AlertKind::Error, InputCheckCaption());
+    }
+    if (!ready) {
+        running_ = false;
         return;
     }
-    if (!CheckLayoutFields()) return;
 
-    running_ = true;
     EnableRunButtons(false);
     try {
         FillExportRequest(true);

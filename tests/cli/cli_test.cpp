@@ -5,6 +5,8 @@
 #include <thread>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <thread>
 
 #include "base/cipher.h"
 #include "base/encoding.h"
@@ -13,6 +15,7 @@
 #include "db/query.h"
 #include "process_runner.h"
 #include "settings/ini_file.h"
+#include "table_lock.h"
 #include "temp_dir.h"
 #include "test_database.h"
 
@@ -176,6 +179,33 @@ TEST_F(CliTest, CloseUpExportWithTheWindowsDefaults) {
     // Flags apply to one run: the settings keep what they had.
     IniFile ini(config.file("ConfigIMPORT.ini"));
     EXPECT_EQ(ini.readString("close", "sigla", ""), "C1");
+}
+
+TEST_F(CliTest, TheProgressLineCountsTheSecondsWhileTheServerHoldsTheStatement) {
+    test::TableLock lock(database(), "movment");
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+        lock.release();
+    });
+    auto r = test::RunProcessOnTerminal({cli(), "--config-dir", config.path(), "--yes", "export", "closeup", "--from",
+                                         "2024-03-05", "--to", "2024-03-05"},
+                                        {{"KEL_EVENT_GAP_REPORT", "1"}});
+    releaser.join();
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    // Redrawn in place on the terminal, the seconds going up.
+    for (const char* waited : {"Aguardando o banco de dados: 0 s", "Aguardando o banco de dados: 1 s"})
+        EXPECT_NE(r.out.find(std::string("\r\x1b[K[") + std::string(30, '.') + "] " + waited), std::string::npos)
+            << waited << "\n" << r.out;
+    auto files = exported();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string content = test::ReadFileBytes(files[0]);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2);
+    EXPECT_EQ(content.substr(0, 4), "0033");
+    // The measure the benchmark reads: asked for, it closes the output.
+    std::smatch gap;
+    ASSERT_TRUE(std::regex_search(r.out, gap, std::regex("Maior intervalo sem atender eventos: ([0-9]+) ms")))
+        << r.out;
+    EXPECT_LT(std::stoi(gap[1]), 2000) << "the wait was not one long gap";
 }
 
 TEST_F(CliTest, QuestionsAreDeclinedWithoutYes) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 
 #include "base/encoding.h"
 #include "base/errors.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "table_lock.h"
 #include "test_database.h"
 
 using namespace kel;
@@ -174,6 +177,153 @@ TEST_F(ConnectionTest, OnlyADroppedSessionIsReopened) {
     EXPECT_FALSE(c.reopenIfDropped());
     EXPECT_THROW(c.execute("select 1"), DatabaseError);
     EXPECT_FALSE(c.isOpen());
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST_F(ConnectionTest, EveryKindOfCallWaitsForTheServerThroughTheHandler) {
+    database().exec("insert into cidade (cidade_id, nome_cidade) values (9200, 'Antes')");
+    struct Case {
+        const char* name;
+        std::function<std::string(db::Connection&)> run;
+        const char* expected;
+    };
+    auto readName = [](db::Connection& c) {
+        db::Query q(c);
+        q.setSql("select nome_cidade from cidade where cidade_id = 9200");
+        q.open();
+        return q.field(0).asString();
+    };
+    const Case cases[] = {
+        {"fetched result", readName, "Antes"},
+        {"streamed result",
+         [](db::Connection& c) {
+             db::Query q(c);
+             q.setSql("select nome_cidade from cidade where cidade_id = 9200");
+             q.openStreaming();
+             std::string name = q.field(0).asString();
+             q.next();
+             return q.eof() ? name : std::string("more than one row");
+         },
+         "Antes"},
+        {"command",
+         [&](db::Connection& c) {
+             c.execute("update cidade set nome_cidade = 'Depois' where cidade_id = 9200");
+             return readName(c);
+         },
+         "Depois"},
+        {"command through a query",
+         [&](db::Connection& c) {
+             db::Query q(c);
+             q.setSql("update cidade set nome_cidade = 'Antes' where cidade_id = 9200");
+             q.execSql();
+             return readName(c);
+         },
+         "Antes"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        db::Connection c;
+        c.open(database().params());
+        test::TableLock lock(database(), "cidade");
+        const auto start = Clock::now();
+        int calls = 0;
+        bool refused = false;
+        c.setWaitHandler([&] {
+            if (++calls == 1) {
+                // An event handled meanwhile must not start a second statement on
+                // the session: the pending one would be broken.
+                try {
+                    c.execute("select 1");
+                } catch (const DatabaseError&) {
+                    refused = c.isWaiting();
+                }
+            }
+            if (MillisecondsSince(start) >= 300) lock.release();
+        });
+        EXPECT_EQ(k.run(c), k.expected);
+        EXPECT_FALSE(lock.held()) << "answered before the lock was released";
+        EXPECT_GE(calls, 10) << "the handler runs every few milliseconds of the wait";
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(c.isWaiting());
+        c.setWaitHandler({});
+        EXPECT_EQ(SessionValue(c, "2"), 2) << "the session goes on after the refused statement";
+    }
+    database().exec("delete from cidade where cidade_id = 9200");
+}
+
+TEST_F(ConnectionTest, AWaitThatEndsBadlyLeavesASessionThatReopens) {
+    struct Case {
+        const char* name;
+        unsigned readTimeoutSeconds;
+        // What happens on each call of the wait handler, `ms` into the wait
+        // of the session `id`.
+        std::function<void(std::int64_t ms, std::int64_t id)> onWait;
+        const char* sql;
+        bool handlerThrows;
+    };
+    const Case cases[] = {
+        // The server never answers in time: the read timeout ends the wait
+        // with the lost-connection error instead of hanging.
+        {"read timeout", 1, [](std::int64_t, std::int64_t) {}, "select sleep(6)", false},
+        // The server ends the session while the statement waits.
+        {"session killed", 3600,
+         [this, killed = false](std::int64_t ms, std::int64_t id) mutable {
+             if (ms < 200 || killed) return;
+             killed = true;
+             database().connection().execute("KILL " + std::to_string(id));
+         },
+         "select count(*) from cidade", false},
+        // The window fails while it handles its events: the statement is left
+        // in the middle and its session dropped.
+        {"handler fails", 3600,
+         [](std::int64_t ms, std::int64_t) {
+             if (ms >= 100) throw std::runtime_error("falha na janela");
+         },
+         "select count(*) from cidade", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        db::ConnectionParams params = database().params();
+        params.readTimeoutSeconds = k.readTimeoutSeconds;
+        db::Connection c;
+        c.open(params);
+        const std::int64_t first = SessionValue(c, "connection_id()");
+        test::TableLock lock(database(), "cidade");
+        const auto start = Clock::now();
+        int calls = 0;
+        c.setWaitHandler([&] {
+            ++calls;
+            k.onWait(MillisecondsSince(start), first);
+        });
+        db::Query q(c);
+        q.setSql(k.sql);
+        if (k.handlerThrows) {
+            EXPECT_THROW(q.open(), std::runtime_error);
+        } else {
+            try {
+                q.open();
+                ADD_FAILURE() << "the statement returned";
+            } catch (const DatabaseError& e) {
+                EXPECT_NE(e.code(), 0u) << e.what();
+            }
+        }
+        EXPECT_LT(MillisecondsSince(start), 5000);
+        EXPECT_GE(calls, 5);
+        EXPECT_FALSE(q.isOpen());
+        EXPECT_FALSE(c.isWaiting());
+        lock.release();
+        c.setWaitHandler({});
+        EXPECT_NE(SessionValue(c, "connection_id()"), first) << "a new session for the next statement";
+    }
 }
 
 TEST(ConnectionUnreachable, RefusedPortFailsQuickly) {

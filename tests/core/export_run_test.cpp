@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "data/data_module.h"
 #include "base/encoding.h"
 #include "run/export_run.h"
 #include "data/lookups.h"
 #include "db/query.h"
 #include "scripted_interaction.h"
+#include "table_lock.h"
 #include "temp_dir.h"
 #include "test_database.h"
 
@@ -75,6 +78,67 @@ TEST_F(ExportRunTest, RowsStreamWhileLookupsUseTheFirstSession) {
     dm->oConsulta.setSql("select cidade_id from cidade");
     ASSERT_TRUE(RunExportQuery(*dm, true, "select nada from lugar_nenhum"));
     EXPECT_EQ(dm->oConsulta.progressTotal(), 1);
+    database().exec("delete from cidade");
+}
+
+TEST_F(ExportRunTest, AHeldStatementKeepsTheGaugeBusyUntilItsFirstRow) {
+    database().exec("insert into cidade (cidade_id, nome_cidade) values (1, 'A'), (2, 'B'), (3, 'C')");
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point start) { return Clock::now() - start; };
+
+    // Held until both the estimate and the main statement have waited.
+    ui.databaseWaits = 0;  // connecting may have waited too
+    {
+        test::TableLock lock(database(), "cidade");
+        const auto start = Clock::now();
+        ui.onDatabaseWait = [&] {
+            if (since(start) >= std::chrono::milliseconds(400)) lock.release();
+        };
+        dm->oConsulta.setSql("select cidade_id from cidade order by cidade_id");
+        ASSERT_TRUE(RunExportQuery(*dm, true, "select count(*) from cidade"));
+        EXPECT_FALSE(lock.held());
+        EXPECT_EQ(ui.awaitingRowsBegun, 1);
+        EXPECT_EQ(ui.awaitingRowsEnded, 1);
+        EXPECT_GE(ui.waitsAwaitingRows, 20) << "the window was called all through the wait";
+        EXPECT_EQ(ui.waitsAwaitingRows, ui.databaseWaits);
+        EXPECT_TRUE(ui.messages.empty());
+        db::Query& rows = dm->oConsulta;
+        EXPECT_EQ(rows.progressTotal(), 3);
+        std::vector<std::int64_t> ids;
+        for (rows.first(); !rows.eof(); rows.next()) ids.push_back(rows.field(0).asInt64());
+        EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3}));
+    }
+
+    // The server ends the session while the statement waits: the usual error,
+    // and the busy gauge ends with it.
+    {
+        test::TableLock lock(database(), "cidade");
+        const auto start = Clock::now();
+        bool killed = false;
+        ui.onDatabaseWait = [&] {
+            if (killed || since(start) < std::chrono::milliseconds(200)) return;
+            killed = true;
+            db::Query waiting(database().connection());
+            waiting.setSql("select id from information_schema.processlist where info like 'select cidade_id, 2%' and db = " +
+                           database().connection().quote(database().name()));
+            waiting.open();
+            ASSERT_FALSE(waiting.eof());
+            database().connection().execute("KILL " + waiting.field(0).asString());
+        };
+        dm->oConsulta.setSql("select cidade_id, 2 from cidade");
+        EXPECT_FALSE(RunExportQuery(*dm, true));
+        EXPECT_TRUE(killed);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text.rfind("Erro ao executar SQL!\r", 0), 0u);
+        EXPECT_GT(ui.messages[0].text.size(), std::string("Erro ao executar SQL!\r").size());
+        EXPECT_EQ(ui.awaitingRowsEnded, 2);
+        EXPECT_FALSE(ui.awaitingRows);
+        EXPECT_FALSE(dm->oConsulta.isOpen());
+    }
+    ui.onDatabaseWait = {};
+    // The next run finds a session again.
+    dm->oConsulta.setSql("select cidade_id from cidade");
+    EXPECT_TRUE(RunExportQuery(*dm, true));
     database().exec("delete from cidade");
 }
 
@@ -204,6 +268,22 @@ TEST(ExportFile, LastTextWithoutLineEndAndACloseInTwoSteps) {
     EXPECT_EQ(dir.read("estoque.txt"), "H\r\nT");
     EXPECT_FALSE(dir.exists(".estoque.txt.part"));
     EXPECT_THROW(file.write("x"), std::runtime_error);
+}
+
+TEST(ExportFile, ALargeFileHandedToTheDiskInStepsKeepsEveryLineInOrder) {
+    test::TempDir dir;
+    ExportFile file;
+    file.create(dir.path() + "grande.txt");
+    // About 20 MB: more than two of the steps in which it goes to the disk.
+    const std::string body(198, 'x');
+    const int lines = 100000;
+    for (int i = 0; i < lines; ++i) file.writeLine(std::to_string(100000 + i) + body);
+    file.close();
+    const std::string content = dir.read("grande.txt");
+    ASSERT_EQ(content.size(), static_cast<std::size_t>(lines) * 206);
+    for (int i : {0, 40000, lines - 1})
+        EXPECT_EQ(content.substr(static_cast<std::size_t>(i) * 206, 6), std::to_string(100000 + i));
+    EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
 }
 
 TEST(SaveLinesCrLf, WritesAndReportsUnwritableFolders) {

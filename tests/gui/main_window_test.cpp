@@ -9,8 +9,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "gui_interaction.h"
 #include "main_window.h"
 #include "selection_grid.h"
+#include "table_lock.h"
 #include "settings/ini_file.h"
 
 using namespace kel;
@@ -534,6 +537,81 @@ TEST_F(MainWindowTest, ACloseUpRunWritesItsFileWithTheButtonsDisabledMeanwhile) 
     EXPECT_EQ(ctl<QProgressBar>("oProgresso")->value(), 0);
     EXPECT_EQ(config("close", "sigla"), "SP");
     EXPECT_EQ(config("exportacao", "destino"), dir.path() + "saida");
+}
+
+TEST_F(MainWindowTest, TheWindowLivesWhileTheServerHoldsTheSalesStatement) {
+    settings("[close]\r\nsigla=SP\r\n");
+    openQuietWindow();
+    window->show();
+    setDestination(dir.path());
+    setDates(QDate(2024, 3, 5), QDate(2024, 3, 5));
+    auto* gauge = ctl<QProgressBar>("oProgresso");
+
+    // Another session holds the sales table for a second, as a long
+    // statement would; a timer of the window's own keeps ticking meanwhile.
+    test::TableLock lock(database(), "movment");
+    int ticks = 0, ticksWhileHeld = 0, busyTicks = 0;
+    bool closeRefused = false;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (gauge->minimum() == 0 && gauge->maximum() == 0) {
+            if (++busyTicks == 1) closeRefused = !window->close();
+        }
+    });
+    ticker.start();
+    QTimer::singleShot(1000, [&] {
+        ticksWhileHeld = ticks;
+        lock.release();
+    });
+    pressOK();
+    ticker.stop();
+
+    EXPECT_FALSE(lock.held()) << "the run waited for the statement";
+    // The window handles its events every 50 ms or so: about 20 turns in the
+    // second, against one for a window that blocks.
+    EXPECT_GE(ticksWhileHeld, 10) << "the event loop ran all through the wait";
+    EXPECT_GE(busyTicks, 5) << "the gauge showed it was busy";
+    EXPECT_LT(interaction->longestEventGap(), std::chrono::milliseconds(1000)) << "never one long gap";
+    EXPECT_TRUE(closeRefused) << "closing stays refused during the wait";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(gauge->maximum(), 0) << "a count again after the run";
+
+    const auto files = filesIn(dir.path() + "CLOSE-UP/");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string content = test::ReadFileBytes(dir.path() + "CLOSE-UP/" + files[0]);
+    EXPECT_NE(content.find("Agua Oxigenada"), std::string::npos) << content;
+    ASSERT_EQ(robot->boxes.size(), 1u) << robot->texts().join(" | ").toStdString();
+    EXPECT_TRUE(robot->boxes[0].text.startsWith("Arquivo Gerado com Sucesso!."));
+    expectIdle();
+}
+
+TEST_F(MainWindowTest, OkPressedAgainWhileTheChecksWaitForTheServerStartsNothing) {
+    settings("[exportacao]\r\ndefault=2\r\n");
+    openQuietWindow();
+    setDestination(dir.path());
+    // The IMS registration check reads the branches: held, OK's checks wait.
+    test::TableLock lock(database(), "filial");
+    bool pressedAgain = false;
+    QTimer again;
+    again.setInterval(10);
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        // Only ticks inside the first click's handling come here.
+        if (pressedAgain) return;
+        pressedAgain = true;
+        QMetaObject::invokeMethod(window.get(), "btnOKClick");
+        lock.release();
+    });
+    again.start();
+    pressOK();
+    again.stop();
+    EXPECT_TRUE(pressedAgain);
+    // One check, its one message and its registration offer; no refused
+    // statement, no second check.
+    ASSERT_EQ(robot->boxes.size(), 2u) << robot->texts().join(" | ").toStdString();
+    EXPECT_TRUE(robot->boxes[0].text.contains(q("sem código do IMS."))) << robot->boxes[0].text.toStdString();
+    expectIdle();
 }
 
 TEST_F(MainWindowTest, SendingToFebrafarIsAskedBeforeACloseUpRun) {

@@ -1,9 +1,12 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -39,6 +42,40 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::string
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = ReadFileBytes(io.file("out"));
     r.err = ReadFileBytes(io.file("err"));
+    return r;
+}
+
+ProcessResult RunProcessOnTerminal(const std::vector<std::string>& args,
+                                   const std::vector<std::pair<std::string, std::string>>& environment) {
+    int terminal = -1;
+    winsize size{};
+    size.ws_row = 40;
+    size.ws_col = 160;
+    pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::perror("execv");
+        ::_exit(127);
+    }
+    ProcessResult r;
+    // Read as it comes, or the child blocks on a full terminal; the read
+    // fails (EIO) once the child has closed its side.
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n > 0) r.out.append(buffer, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else break;
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
 

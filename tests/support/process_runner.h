@@ -17,4 +17,10 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::string& input = {},
                          const std::vector<std::pair<std::string, std::string>>& environment = {});
 
+// The same on a pseudo-terminal, as a user at a terminal runs it: standard
+// input, output and error are the terminal, and everything written to it
+// (redraws included) is in `out`.
+ProcessResult RunProcessOnTerminal(const std::vector<std::string>& args,
+                                   const std::vector<std::pair<std::string, std::string>>& environment = {});
+
 }  // namespace kel::test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,19 @@ public:
     }
     void setPhaseText(const std::string& text) override { phaseTexts.push_back(text); }
     void breathe() override { ++breaths; }
+    void waitingForDatabase() override {
+        ++databaseWaits;
+        if (awaitingRows) ++waitsAwaitingRows;
+        if (onDatabaseWait) onDatabaseWait();
+    }
+    void beginAwaitingRows() override {
+        awaitingRows = true;
+        ++awaitingRowsBegun;
+    }
+    void endAwaitingRows() override {
+        awaitingRows = false;
+        ++awaitingRowsEnded;
+    }
 
     // Texts of the messages in UTF-8, for readable assertions.
     std::vector<std::string> messageTexts() const;
@@ -72,6 +86,14 @@ public:
     std::string branchLabelText;
     std::vector<std::string> phaseTexts;
     std::int64_t breaths = 0;
+    // Calls while the database worked, how many of them fell between
+    // beginAwaitingRows() and endAwaitingRows(), and what a test does on each.
+    std::int64_t databaseWaits = 0;
+    std::int64_t waitsAwaitingRows = 0;
+    std::function<void()> onDatabaseWait;
+    bool awaitingRows = false;
+    int awaitingRowsBegun = 0;
+    int awaitingRowsEnded = 0;
 };
 
 }  // namespace kel::test

@@ -41,6 +41,10 @@ DataModule::DataModule(std::string appFolder, UserInteraction& ui_)
       QFilial(connection, "QFilial"),
       QCodigoIMS(connection, "QCodigoIMS") {
     request.appFolder = std::move(appFolder);
+    // Both sessions let whoever started the program handle its events while
+    // the server works, whichever statement it is.
+    connection.setWaitHandler([this] { ui.waitingForDatabase(); });
+    stream_.setWaitHandler([this] { ui.waitingForDatabase(); });
     if (!request.appFolder.empty() && request.appFolder.back() != '/') request.appFolder += '/';
     oFilial.addLine(" select filial.filial_id, filial.escritorio, filial.cgc,");
     oFilial.addLine(" concat(\" \",filial.filial_id,\" - \", filial.nome) nome, \"N\" as marcado");

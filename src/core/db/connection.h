@@ -3,12 +3,15 @@
 // travel as latin1, which the server treats as Windows-1252, byte for byte.
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct st_mysql;
+struct st_mysql_res;
 
 namespace kel::db {
 
@@ -25,6 +28,12 @@ struct ConnectionParams {
     // "localhost", which the client library would otherwise reach through
     // the local socket, ignoring the port.
     bool overTcp = false;
+    // How long one wait for the server's answer may last before the session
+    // is given up as lost. A grouped and ordered sales statement sends its
+    // first row only when the server has finished it, minutes on a large
+    // chain, so this is generous; a host that vanishes is noticed sooner by
+    // TCP keepalive.
+    unsigned readTimeoutSeconds = 3600;
 };
 
 // "host", "host:port" or "[ipv6]:port"; a missing port gives `defaultPort`.
@@ -66,6 +75,12 @@ public:
 
     // Runs a statement that returns no rows. Throws DatabaseError.
     void execute(std::string_view sql);
+    // Sends a statement and reads the server's first answer (an error, the
+    // columns of a result or the count of rows changed). Throws DatabaseError.
+    void sendQuery(std::string_view sql);
+    // The whole result of the statement just sent, or null for a statement
+    // without rows. Throws DatabaseError.
+    st_mysql_res* storeResult();
 
     // The text escaped for use between quotes in a statement of this
     // connection (single or double quotes alike).
@@ -77,12 +92,61 @@ public:
     // Throws DatabaseError built from the handle's last error.
     [[noreturn]] void throwLastError() const;
 
+    // Every call that talks to the server runs in the client library's
+    // non-blocking mode: while the answer is awaited the socket is watched
+    // in short slices and this handler is called between them (every few
+    // milliseconds), so the window keeps handling its events however long
+    // the server works. Nothing is called for answers that arrive at once.
+    using WaitHandler = std::function<void()>;
+    void setWaitHandler(WaitHandler handler) { waitHandler_ = std::move(handler); }
+    // True while a call of this session waits for the server; a statement
+    // started meanwhile (from an event the handler let through) is refused
+    // with a DatabaseError instead of breaking the pending one.
+    bool isWaiting() const { return waiting_; }
+    // Changes whenever the client handle is closed or replaced, so a result
+    // read from the session can tell that its handle is gone.
+    std::uint64_t sessionNumber() const { return session_; }
+
+    // Runs one call of the client library's non-blocking API to its end:
+    // `start` and `proceed(status)` return the library's wait status, 0 once
+    // the call is complete. Throws DatabaseError when the session is already
+    // waiting; an exception from the wait handler abandons the session (it
+    // is opened again before the next statement) and is passed on.
+    template <typename Start, typename Proceed>
+    void await(Start&& start, Proceed&& proceed) {
+        enterWait();
+        WaitScope scope(*this);
+        int status = start();
+        while (status != 0) status = proceed(waitForSocket(status));
+        scope.completed = true;
+    }
+
 private:
+    struct WaitScope {
+        explicit WaitScope(Connection& c) : connection(c) {}
+        ~WaitScope() { connection.leaveWait(completed); }
+        Connection& connection;
+        bool completed = false;
+    };
+    void enterWait();
+    void leaveWait(bool completed);
+    // Waits for what `status` asks (readable, writable, the library's
+    // timeout), calling the wait handler every slice; returns the events
+    // that occurred, as the library's continue calls want them.
+    int waitForSocket(int status);
+    void setKeepalive();
+    // Drops a session left in the middle of a call; the next statement
+    // opens it again.
+    void abandon();
+
     st_mysql* handle_ = nullptr;
     ConnectionParams params_;
     bool reopenable_ = false;
     // A statement failed because the server went away: check before the next.
     mutable bool suspect_ = false;
+    bool waiting_ = false;
+    std::uint64_t session_ = 0;
+    WaitHandler waitHandler_;
     std::chrono::steady_clock::time_point lastStatement_ = std::chrono::steady_clock::now();
 };
 

@@ -82,9 +82,26 @@ void Query::addLine(std::string_view line) {
 
 void Query::close() {
     if (stream_) {
-        // Reading the rest is how the protocol frees the connection.
-        mysql_free_result(stream_);
+        MYSQL_RES* res = stream_;
         stream_ = nullptr;
+        if (connection_->sessionNumber() != streamSession_) {
+            // The session was closed under the result: only its memory is left.
+            res->handle = nullptr;
+            mysql_free_result(res);
+        } else {
+            // Reading the rest is how the protocol frees the connection; it
+            // may take a while when a run stops early.
+            try {
+                connection_->await([&] { return mysql_free_result_start(res); },
+                                   [&](int status) { return mysql_free_result_cont(res, status); });
+            } catch (const std::exception&) {
+                // Another call of the session is still waiting (or the wait
+                // was abandoned, which dropped the session): the rest of the
+                // rows cannot be read now; the session is given up.
+                res->handle = nullptr;
+                mysql_free_result(res);
+            }
+        }
     }
     open_ = false;
     streaming_ = false;
@@ -108,10 +125,7 @@ void Query::runStatement() {
     static std::uint64_t openings = 0;
     close();
     generation_ = ++openings;
-    connection_->beforeStatement();
-    MYSQL* h = connection_->handle();
-    if (!h) throw DatabaseError("Sem conexão com o banco de dados."_w);
-    if (mysql_real_query(h, sql_.data(), sql_.size()) != 0) connection_->throwLastError();
+    connection_->sendQuery(sql_);
 }
 
 void Query::readColumns(MYSQL_RES* res) {
@@ -129,6 +143,7 @@ void Query::readColumns(MYSQL_RES* res) {
 void Query::open() {
     runStatement();
     MYSQL* h = connection_->handle();
+    const std::uint64_t session = connection_->sessionNumber();
     MYSQL_RES* res = mysql_use_result(h);
     if (!res) {
         if (mysql_field_count(h) != 0) connection_->throwLastError();
@@ -137,7 +152,18 @@ void Query::open() {
     readColumns(res);
     const std::size_t n = columns_.size();
     std::uint64_t end = 0;
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+    for (;;) {
+        MYSQL_ROW row = nullptr;
+        try {
+            connection_->await([&] { return mysql_fetch_row_start(&row, res); },
+                               [&](int status) { return mysql_fetch_row_cont(&row, res, status); });
+        } catch (...) {
+            if (connection_->sessionNumber() != session) res->handle = nullptr;
+            mysql_free_result(res);
+            close();
+            throw;
+        }
+        if (!row) break;
         unsigned long* lengths = mysql_fetch_lengths(res);
         for (std::size_t i = 0; i < n; ++i) {
             if (row[i]) {
@@ -168,6 +194,7 @@ void Query::openStreaming() {
         if (mysql_field_count(h) != 0) connection_->throwLastError();
         throw DatabaseError("A consulta não retornou registros."_w);
     }
+    streamSession_ = connection_->sessionNumber();
     readColumns(stream_);
     open_ = true;
     streaming_ = true;
@@ -176,7 +203,12 @@ void Query::openStreaming() {
 
 void Query::fetchStreamRow() {
     if (streamEof_) return;
-    MYSQL_ROW row = mysql_fetch_row(stream_);
+    if (connection_->sessionNumber() != streamSession_)
+        throw DatabaseError("A conexão com o banco de dados foi fechada."_w);
+    MYSQL_ROW row = nullptr;
+    MYSQL_RES* res = stream_;
+    connection_->await([&] { return mysql_fetch_row_start(&row, res); },
+                       [&](int status) { return mysql_fetch_row_cont(&row, res, status); });
     streamRow_ = nullptr;
     streamLengths_ = nullptr;
     if (!row) {
@@ -187,6 +219,7 @@ void Query::fetchStreamRow() {
             close();
             throw error;
         }
+        // Every row was read: freeing needs no further answer.
         mysql_free_result(stream_);
         stream_ = nullptr;
         return;
@@ -199,9 +232,7 @@ void Query::fetchStreamRow() {
 
 void Query::execSql() {
     runStatement();
-    MYSQL* h = connection_->handle();
-    if (MYSQL_RES* res = mysql_store_result(h)) mysql_free_result(res);
-    else if (mysql_field_count(h) != 0) connection_->throwLastError();
+    if (MYSQL_RES* res = connection_->storeResult()) mysql_free_result(res);
 }
 
 bool Query::eof() const {

@@ -118,6 +118,8 @@ private:
     char** streamRow_ = nullptr;
     unsigned long* streamLengths_ = nullptr;
     bool streamEof_ = false;
+    // The session the streamed result came from (Connection::sessionNumber).
+    std::uint64_t streamSession_ = 0;
     std::int64_t streamed_ = 0;
 
     std::int64_t current_ = 0;

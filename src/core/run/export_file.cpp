@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/encoding.h"
@@ -16,6 +17,10 @@ using namespace literals;
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
+// Written data is handed to the disk in steps of this size while the run
+// goes on, so the wait for it at close() (which the window cannot breathe
+// through) stays short however large the file.
+constexpr std::uint64_t kWritebackStep = 8 << 20;
 }
 
 ExportFile::~ExportFile() { abandon(); }
@@ -39,12 +44,23 @@ void ExportFile::create(const std::string& path) {
     file_ = std::fopen(cp1252ToUtf8(temporary_).c_str(), "wb");
     if (!file_) fail("Não foi possível criar o arquivo"_w.c_str());
     std::setvbuf(file_, nullptr, _IOFBF, kBufferSize);
+    written_ = 0;
+    handedToDisk_ = 0;
 }
 
 void ExportFile::writeLine(const std::string& line) {
     if (!file_) throw std::runtime_error("Arquivo não está aberto: "_w + path_);
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fwrite("\r\n", 1, 2, file_) != 2)
         fail("Erro ao gravar o arquivo");
+    written_ += line.size() + 2;
+    if (written_ - handedToDisk_ >= kWritebackStep) {
+        if (std::fflush(file_) != 0) fail("Erro ao gravar o arquivo");
+        // Starts the writing without waiting for it; the fsync at close()
+        // still makes sure of all of it.
+        ::sync_file_range(fileno(file_), static_cast<off_t>(handedToDisk_),
+                          static_cast<off_t>(written_ - handedToDisk_), SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = written_;
+    }
 }
 
 void ExportFile::write(std::string_view text) {

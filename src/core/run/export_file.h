@@ -9,6 +9,7 @@
 // collector picks up, and never destroys the complete file of an earlier run
 // before the new one is whole.
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 #include <string>
@@ -51,6 +52,8 @@ private:
 
     std::FILE* file_ = nullptr;
     bool finished_ = false;  // data complete under the temporary name
+    std::uint64_t written_ = 0;
+    std::uint64_t handedToDisk_ = 0;
     std::string path_;
     std::string temporary_;
 };

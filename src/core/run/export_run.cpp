@@ -21,18 +21,27 @@ std::int64_t estimateRows(DataModule& dm, const std::string& sql) {
         count.setSql(sql);
         count.open();
         return count.eof() ? 0 : count.field(0).asInt64();
-    } catch (const std::exception&) {
+    } catch (const DatabaseError&) {
         return 0;  // only the gauge loses its end
+    } catch (const ConversionError&) {
+        return 0;
     }
 }
 
 }  // namespace
 
+AwaitingRows::AwaitingRows(UserInteraction& ui) : ui_(ui) { ui_.beginAwaitingRows(); }
+
+AwaitingRows::~AwaitingRows() { ui_.endAwaitingRows(); }
+
 bool RunExportQuery(DataModule& dm, bool reportEmpty, const std::string& rowEstimateSql) {
     db::Query& q = *dm.request.mainQuery;
-    const std::int64_t expected = estimateRows(dm, rowEstimateSql);
+    std::int64_t expected = 0;
     try {
+        AwaitingRows awaiting(dm.ui);
+        expected = estimateRows(dm, rowEstimateSql);
         q.bind(dm.streamConnection());
+        // Returns with the first row read.
         q.openStreaming();
     } catch (const DatabaseError& e) {
         q.close();

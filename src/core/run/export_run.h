@@ -22,7 +22,25 @@ namespace db { class Query; }
 // million lines does not hold them all in memory. Their number is then
 // known only at the end: `rowEstimateSql`, a cheap count, gives the
 // progress gauge its expected end (Query::progressTotal).
+//
+// From the estimate being sent until the first row arrives the progress
+// area shows that the database is working (AwaitingRows).
 bool RunExportQuery(DataModule& dm, bool reportEmpty, const std::string& rowEstimateSql = {});
+
+// For the length of a scope, a statement of the run has been sent and its
+// first row is awaited: the gauge is busy instead of counting. For the main
+// statement RunExportQuery does it; other long statements of a run (a
+// purchases or stock statement) may wrap themselves in one.
+class AwaitingRows {
+public:
+    explicit AwaitingRows(UserInteraction& ui);
+    ~AwaitingRows();
+    AwaitingRows(const AwaitingRows&) = delete;
+    AwaitingRows& operator=(const AwaitingRows&) = delete;
+
+private:
+    UserInteraction& ui_;
+};
 
 // Asks before replacing an existing file when `askOverwrite` is set (No, or a
 // failed deletion: "Não foi possível gerar o arquivo." and false). Then

@@ -48,6 +48,17 @@ public:
     virtual void openBranchSelection() {}
     virtual void openImsRegistration() {}
     virtual void enableImsRegistration(bool /*enable*/) {}
+    // Called every few milliseconds for as long as the database works on a
+    // statement of this program, however long that is: the window must keep
+    // handling its events meanwhile.
+    virtual void waitingForDatabase() { breathe(); }
+    // From a run's main statement being sent until its first row arrives
+    // (minutes on a large chain, since a grouped and ordered statement sends
+    // nothing before it has finished): the gauge shows it is busy instead of
+    // a count, the command line the time waited. The count comes back at the
+    // next resetMainProgress() after the end.
+    virtual void beginAwaitingRows() {}
+    virtual void endAwaitingRows() {}
 };
 
 // A modal box; an empty caption takes the kind's default ("Atenção", "Erro",
