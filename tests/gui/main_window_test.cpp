@@ -607,9 +607,9 @@ TEST_F(MainWindowTest, OkPressedAgainWhileTheChecksWaitForTheServerStartsNothing
     pressOK();
     again.stop();
     EXPECT_TRUE(pressedAgain);
-    // One check, its one message and its registration offer; no refused
-    // statement, no second check.
-    ASSERT_EQ(robot->boxes.size(), 2u) << robot->texts().join(" | ").toStdString();
+    // One check and its one message (the registration window follows); no
+    // refused statement, no second check.
+    ASSERT_EQ(robot->boxes.size(), 1u) << robot->texts().join(" | ").toStdString();
     EXPECT_TRUE(robot->boxes[0].text.contains(q("sem código do IMS."))) << robot->boxes[0].text.toStdString();
     expectIdle();
 }
