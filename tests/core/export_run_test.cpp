@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -174,6 +177,13 @@ TEST_F(ExportRunTest, OverwriteQuestion) {
     EXPECT_EQ(ui.messages[0].text, "Não foi possível gerar o arquivo."_w);
     EXPECT_EQ(ui.messages[0].kind, AlertKind::Error);
 
+    // Yes keeps the earlier file until the new one is complete: a run that
+    // fails midway leaves it as it was.
+    ui.answers = {true};
+    ASSERT_TRUE(OpenExportFile(*dm, path, file, true));
+    EXPECT_EQ(dir.read("velho.txt"), "antigo");
+    file.abandon();
+    EXPECT_EQ(dir.read("velho.txt"), "antigo");
     ui.answers = {true};
     ASSERT_TRUE(OpenExportFile(*dm, path, file, true));
     file.close();
@@ -214,6 +224,43 @@ TEST_F(ExportRunTest, BranchOrHeadOffice) {
     EXPECT_EQ(BranchOrHeadOffice(*dm, 0), 9);
     dm->request.codLogica = 0;
     EXPECT_EQ(BranchOrHeadOffice(*dm, 0), 0);
+}
+
+// A full disk, as the file-size limit makes one: the failed line throws, and
+// a caller that carries on past it still gets the failure at close, never a
+// short file under the final name.
+TEST(ExportFile, AWriteThatFailedFailsTheClose) {
+    test::TempDir dir;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    bool writeFailed = false, closeFailed = false;
+    {
+        ExportFile file;
+        file.create(dir.path() + "cheio.txt");
+        const std::string line(1000, 'x');
+        try {
+            for (int i = 0; i < 3000; ++i) file.writeLine(line);
+        } catch (const std::runtime_error&) {
+            writeFailed = true;
+        }
+        try {
+            file.close();
+        } catch (const std::runtime_error&) {
+            closeFailed = true;
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(writeFailed);
+    EXPECT_TRUE(closeFailed);
+    EXPECT_FALSE(dir.exists("cheio.txt"));
+    EXPECT_FALSE(dir.exists(".cheio.txt.part"));
 }
 
 TEST(ExportFile, TheFinalNameAppearsOnlyWhenTheFileIsComplete) {

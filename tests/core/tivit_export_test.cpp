@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "data/data_module.h"
@@ -208,6 +209,16 @@ TEST_F(TivitExportTest, SaleNumberThatIsNotANumberDropsTheWholeFile) {
     EXPECT_EQ(ui.messages[0].caption, "Erro");
     EXPECT_EQ(ui.messages[0].kind, AlertKind::Error);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "TIVIT"));
+
+    // The same failure with an earlier file there: it stays as it was, and
+    // no temporary is left beside it.
+    dir.write("TIVIT/tivit.txt", "anterior");
+    ui.defaultAnswer = true;
+    EXPECT_EQ(RunLayoutExport(*dm, false), ExportStatus::Failed);
+    EXPECT_EQ(dir.read("TIVIT/tivit.txt"), "anterior");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "TIVIT"),
+                            std::filesystem::directory_iterator()),
+              1);
 
     // The main query is free again for the next run.
     dm->request.firstDay = dm->request.lastDay = DateTime::fromDate(2024, 3, 7);

@@ -77,7 +77,11 @@ void ExportFile::finish() {
     if (!file_) return;
     std::FILE* f = file_;
     file_ = nullptr;
-    bool ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+    // The error flag too: after a write that failed (a full disk) the stream
+    // may have dropped the rest of its buffer, and a caller that carried on
+    // past the failed line would otherwise publish a short file.
+    bool ok = std::fflush(f) == 0 && !std::ferror(f) && ::fsync(fileno(f)) == 0;
+    if (!ok && errno == 0) errno = EIO;
     int err = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {

@@ -59,7 +59,9 @@ bool RunExportQuery(DataModule& dm, bool reportEmpty, const std::string& rowEsti
 bool OpenExportFile(DataModule& dm, const std::string& path, ExportFile& file, bool askOverwrite) {
     bool ok = true;
     if (askOverwrite && FileExists(path)) {
-        ok = AskYesNo(dm.ui, "O Arquivo \"" + path + "\" já existe, deseja substitui-lo?"_w) && DeleteFileIfExists(path);
+        // Kept until the new file replaces it on close: a run that fails or
+        // is killed midway leaves the earlier file as it was.
+        ok = AskYesNo(dm.ui, "O Arquivo \"" + path + "\" já existe, deseja substitui-lo?"_w);
     }
     if (!ok) {
         ShowAlert(dm.ui, "Não foi possível gerar o arquivo."_w, AlertKind::Error);

@@ -67,6 +67,7 @@ bool ExportInestra(DataModule& dm, ExportStatus* status) {
     AccessConfigImport(dm.appFolder(), "inestra", "file", "inestra.txt", name, false);
     const std::string path = r.destFolder + name;
     ExportFile file;
+    bool published = false;
     if (!OpenExportFile(dm, path, file, true)) {
         q.close();
         report(ExportStatus::Declined);
@@ -88,6 +89,7 @@ bool ExportInestra(DataModule& dm, ExportStatus* status) {
         }
         FinishMainProgress(dm, q);
         CloseExportFile(dm, path, file, true);
+        published = true;
 
         // The key exists in the settings after every run.
         AccessConfigImport(dm.appFolder(), "inestra", "file", "inestra.txt", name, false);
@@ -98,7 +100,9 @@ bool ExportInestra(DataModule& dm, ExportStatus* status) {
     } catch (const std::exception&) {
         q.close();
         file.abandon();
-        DeleteFileIfExists(path);
+        // Only a file this run put under the final name goes; before that the
+        // name still holds the earlier run's file.
+        if (published) DeleteFileIfExists(path);
         ShowAlert(dm.ui, "Erro ao gerar arquivo Inestra.", AlertKind::Error, "Erro");
         report(ExportStatus::Failed);
         return false;

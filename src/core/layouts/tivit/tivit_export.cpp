@@ -109,6 +109,7 @@ bool ExportTivit(DataModule& dm, ExportStatus* status) {
     AccessConfigImport(dm.appFolder(), "tivit", "file", "tivit.txt", name, false);
     const std::string path = dm.request.destFolder + name;
     ExportFile file;
+    bool published = false;
     if (!OpenExportFile(dm, path, file, true)) {
         q.close();
         report(ExportStatus::Declined);
@@ -145,6 +146,7 @@ bool ExportTivit(DataModule& dm, ExportStatus* status) {
         FinishMainProgress(dm, q);
         file.writeLine(TivitTrailer());
         CloseExportFile(dm, path, file, true);
+        published = true;
 
         // The key exists in the settings after every run.
         AccessConfigImport(dm.appFolder(), "tivit", "file", "tivit.txt", name, false);
@@ -158,7 +160,9 @@ bool ExportTivit(DataModule& dm, ExportStatus* status) {
     } catch (const std::exception&) {
         q.close();
         file.abandon();
-        DeleteFileIfExists(path);
+        // Only a file this run put under the final name goes; before that the
+        // name still holds the earlier run's file.
+        if (published) DeleteFileIfExists(path);
         ShowAlert(dm.ui, "Erro ao gerar arquivo Tivit.", AlertKind::Error, "Erro");
         report(ExportStatus::Failed);
         return false;
