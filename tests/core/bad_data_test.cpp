@@ -124,19 +124,21 @@ struct LayoutCase {
     int imsProfile;
     bool newCloseUp;
     // Records of one kind may differ in length (a field the layout leaves
-    // out when empty).
+    // out when empty, a number at the end of its range written whole).
     bool variableLength;
+    // The run refuses these rows with a message and writes nothing.
+    bool refused;
 };
 
 const LayoutCase kLayouts[] = {
-    {"Close-Up", kLayoutCloseUp, "CLOSE-UP", 0, false, false},
-    {"Close-Up, new layout", kLayoutCloseUp, "CLOSE-UP", 0, true, false},
-    {"GENEXIS", kLayoutGenexis, "GENEXIS", 0, false, false},
-    {"IMS delivery", kLayoutIms, "IMS", kProfileDelivery, false, false},
-    {"IMS network", kLayoutIms, "IMS", kProfileNetwork, false, false},
-    {"IMS distributor", kLayoutIms, "IMS", kProfileDistributor, false, false},
-    {"TIVIT", kLayoutTivit, "TIVIT", 0, false, false},
-    {"INESTRA", kLayoutInestra, "INESTRA", 0, false, true},
+    {"Close-Up", kLayoutCloseUp, "CLOSE-UP", 0, false, false, true},
+    {"Close-Up, new layout", kLayoutCloseUp, "CLOSE-UP", 0, true, false, true},
+    {"GENEXIS", kLayoutGenexis, "GENEXIS", 0, false, true, false},
+    {"IMS delivery", kLayoutIms, "IMS", kProfileDelivery, false, true, false},
+    {"IMS network", kLayoutIms, "IMS", kProfileNetwork, false, true, false},
+    {"IMS distributor", kLayoutIms, "IMS", kProfileDistributor, false, false, false},
+    {"TIVIT", kLayoutTivit, "TIVIT", 0, false, false, true},
+    {"INESTRA", kLayoutInestra, "INESTRA", 0, false, true, false},
 };
 
 class BadDataTest : public test::DatabaseTest {
@@ -178,7 +180,9 @@ TEST_F(BadDataTest, EveryLayoutSurvivesTheRowsAndKeepsItsRecordsWhole) {
 
         ExportStatus status = ExportStatus::Failed;
         ASSERT_NO_THROW(status = RunLayoutExport(dm, false));
-        EXPECT_EQ(status, ExportStatus::Written) << (ui.messages.empty() ? "" : ui.messages.back().text);
+        EXPECT_EQ(status, c.refused ? ExportStatus::Failed : ExportStatus::Written)
+            << (ui.messages.empty() ? "" : ui.messages.back().text);
+        if (c.refused) EXPECT_FALSE(ui.messages.empty()) << "refused without a word";
 
         int files = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dest)) {
@@ -206,7 +210,8 @@ TEST_F(BadDataTest, EveryLayoutSurvivesTheRowsAndKeepsItsRecordsWhole) {
             const std::string rest = content.substr(start);
             EXPECT_EQ(rest.find_first_of("\r\n"), std::string::npos) << "a line break after the last record";
         }
-        EXPECT_GT(files, 0);
+        // A refused run may still have finished its branch list first.
+        if (!c.refused) EXPECT_GT(files, 0);
     }
 }
 
