@@ -524,7 +524,8 @@ TEST_F(CliTest, ImsExportWithItsOptions) {
     // A fake archiver and text viewer write their arguments down.
     for (const char* name : {"rar", "viewer"}) {
         const std::string path = config.file(name);
-        test::WriteFileBytes(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + config.file(name) + ".args'\n");
+        test::WriteFileBytes(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + config.file(name) + ".tmp'\nmv '" +
+                                       config.file(name) + ".tmp' '" + config.file(name) + ".args'\n");
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
     setenv("KEL_ARCHIVER", config.file("rar").c_str(), 1);

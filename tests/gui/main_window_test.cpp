@@ -797,7 +797,8 @@ TEST_F(MainWindowTest, AnImsRunTakesTheWindowsProfileSummaryAndMarkedBranches) {
         "(901, 3, 200, '2024-03-05 08:00:00', 1, 10)");
     const std::string viewer = dir.file("viewer"), archiver = dir.file("rar");
     for (const std::string& program : {viewer, archiver}) {
-        dir.write(fs::path(program).filename().string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + program + ".args'\n");
+        dir.write(fs::path(program).filename().string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + program + ".tmp'\nmv '" + program + ".tmp' '" +
+                                                            program + ".args'\n");
         fs::permissions(program, fs::perms::owner_all);
     }
     setenv("KEL_TEXT_VIEWER", viewer.c_str(), 1);
