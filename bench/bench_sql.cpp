@@ -13,6 +13,9 @@
 #include "run/user_interaction.h"
 #include "extract/sales_query.h"
 #include "layouts/closeup/closeup_export.h"
+#include "layouts/genexis/genexis_export.h"
+#include "layouts/ims/ims_export.h"
+#include "layouts/inestra/inestra_export.h"
 #include "layouts/tivit/tivit_export.h"
 #include "layouts/ims/ims_purchases_stock.h"
 #include "previous_sales_query.h"
@@ -86,8 +89,8 @@ int main(int argc, char** argv) {
     }
     if (layout == "inestra") {
         r.options.layoutIndex = kel::kLayoutInestra;
-        std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, 0, false, false) +
-                                               " Order by medico_id"))
+        std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, 0, false, false) + " " +
+                                               (previous ? "Order by medico_id" : kel::kInestraOrderBy)))
                   << "\n";
         return 0;
     }
@@ -97,8 +100,8 @@ int main(int argc, char** argv) {
         r.selectedBranch = settings.branchId;
         for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
             r.firstDay = r.lastDay = day;
-            std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, r.selectedBranch, false, false) +
-                                                   " Order by data_hora"))
+            std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, r.selectedBranch, false, false) + " " +
+                                                   (previous ? "Order by data_hora" : kel::kGenexisOrderBy)))
                       << "\n";
         }
         return 0;
@@ -135,8 +138,8 @@ int main(int argc, char** argv) {
         for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
             r.firstDay = r.lastDay = day;
             for (auto [code, id] : branches)
-                std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, id, true, true) +
-                                                       " Order by data_hora"))
+                std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, id, true, true) + " " +
+                                                       (previous ? "Order by data_hora" : kel::kImsSalesOrderBy)))
                           << "\n";
         }
         return 0;

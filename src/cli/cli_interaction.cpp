@@ -32,6 +32,7 @@ CliInteraction::~CliInteraction() {
     if (reportGaps_) {
         gaps_.handled();
         std::cerr << "Maior intervalo sem atender eventos: " << gaps_.longest().count() << " ms" << std::endl;
+        std::cerr << "Terminado em: " << gaps_.longestEndedAt().count() << " ms" << std::endl;
     }
 }
 

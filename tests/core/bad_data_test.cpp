@@ -182,7 +182,11 @@ TEST_F(BadDataTest, EveryLayoutSurvivesTheRowsAndKeepsItsRecordsWhole) {
         ASSERT_NO_THROW(status = RunLayoutExport(dm, false));
         EXPECT_EQ(status, c.refused ? ExportStatus::Failed : ExportStatus::Written)
             << (ui.messages.empty() ? "" : ui.messages.back().text);
-        if (c.refused) EXPECT_FALSE(ui.messages.empty()) << "refused without a word";
+        if (c.refused) {
+            // The sale number with letters: the box names it, so the row can be found.
+            ASSERT_FALSE(ui.messages.empty()) << "refused without a word";
+            EXPECT_NE(ui.messages.back().text.find("(campo numlanc)"), std::string::npos) << ui.messages.back().text;
+        }
 
         int files = 0;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dest)) {
@@ -211,7 +215,9 @@ TEST_F(BadDataTest, EveryLayoutSurvivesTheRowsAndKeepsItsRecordsWhole) {
             EXPECT_EQ(rest.find_first_of("\r\n"), std::string::npos) << "a line break after the last record";
         }
         // A refused run may still have finished its branch list first.
-        if (!c.refused) EXPECT_GT(files, 0);
+        if (!c.refused) {
+            EXPECT_GT(files, 0);
+        }
     }
 }
 

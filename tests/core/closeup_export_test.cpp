@@ -225,7 +225,8 @@ TEST_F(CloseUpExportTest, SaleNumberThatIsNotANumberTripsTheGuard) {
         EXPECT_FALSE(ExportCloseUp(*dm, false, &status));
         EXPECT_EQ(status, ExportStatus::Failed);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, "Erro ao gerar arquivo Close-UP.");
+        EXPECT_EQ(ui.messages[0].text,
+                  "Erro ao gerar arquivo Close-UP.\n\n'ABC123' não é um valor inteiro válido (campo numlanc)"_w);
         EXPECT_EQ(ui.messages[0].caption, "Erro");
         EXPECT_EQ(ui.messages[0].kind, AlertKind::Error);
         EXPECT_TRUE(files(".kel").empty());

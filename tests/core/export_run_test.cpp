@@ -9,6 +9,7 @@
 
 #include "data/data_module.h"
 #include "base/encoding.h"
+#include "base/errors.h"
 #include "run/export_run.h"
 #include "data/lookups.h"
 #include "db/query.h"
@@ -226,6 +227,17 @@ TEST_F(ExportRunTest, BranchOrHeadOffice) {
     EXPECT_EQ(BranchOrHeadOffice(*dm, 0), 0);
 }
 
+// Only an ERP value that could not be read says more than the guard's text:
+// the others (a lost server, a full disk) say nothing a user could mend.
+TEST(ErrorGuardMessage, NamesOnlyTheValueThatCouldNotBeRead) {
+    EXPECT_EQ(ErrorGuardMessage("Erro ao gerar arquivo Tivit.", ConversionError("'X1' não é um valor inteiro válido"_w)),
+              "Erro ao gerar arquivo Tivit.\n\n'X1' não é um valor inteiro válido"_w);
+    EXPECT_EQ(ErrorGuardMessage("Erro ao gerar arquivo Tivit.", DatabaseError("Lost connection")),
+              "Erro ao gerar arquivo Tivit.");
+    EXPECT_EQ(ErrorGuardMessage("Erro ao gerar arquivo Tivit.", std::runtime_error("disco cheio")),
+              "Erro ao gerar arquivo Tivit.");
+}
+
 // A full disk, as the file-size limit makes one: the failed line throws, and
 // a caller that carries on past it still gets the failure at close, never a
 // short file under the final name.
@@ -317,6 +329,23 @@ TEST(ExportFile, LastTextWithoutLineEndAndACloseInTwoSteps) {
     EXPECT_THROW(file.write("x"), std::runtime_error);
 }
 
+// The window failing while it breathed through the wait for the disk (its
+// own error, not the file's): the close fails with that error, and neither
+// the new file nor its temporary is left; the earlier file stays.
+TEST(ExportFile, AnErrorWhileBreathingThroughTheSyncFailsTheClose) {
+    test::TempDir dir;
+    dir.write("vendas.txt", "arquivo anterior");
+    ExportFile file;
+    file.create(dir.path() + "vendas.txt");
+    file.writeLine("linha 1");
+    EXPECT_THROW(file.close([] { throw std::logic_error("janela fechada"); }), std::logic_error);
+    EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
+    EXPECT_FALSE(dir.exists(".vendas.txt.part"));
+    EXPECT_FALSE(file.isOpen());
+    file.publish();  // nothing to publish after a failed close
+    EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
+}
+
 TEST(ExportFile, ALargeFileHandedToTheDiskInStepsKeepsEveryLineInOrder) {
     test::TempDir dir;
     ExportFile file;
@@ -325,7 +354,10 @@ TEST(ExportFile, ALargeFileHandedToTheDiskInStepsKeepsEveryLineInOrder) {
     const std::string body(198, 'x');
     const int lines = 100000;
     for (int i = 0; i < lines; ++i) file.writeLine(std::to_string(100000 + i) + body);
-    file.close();
+    // The window breathes while the disk catches up.
+    int breaths = 0;
+    file.close([&breaths] { ++breaths; });
+    EXPECT_GE(breaths, 1);
     const std::string content = dir.read("grande.txt");
     ASSERT_EQ(content.size(), static_cast<std::size_t>(lines) * 206);
     for (int i : {0, 40000, lines - 1})

@@ -320,7 +320,8 @@ TEST_F(FtpUploadTest, LoginTestReportsFailuresAsText) {
 
 // A server that takes the connection and then never says a word (a hung
 // daemon, a firewall that swallows the session) costs the wait bound, not
-// libcurl's five minutes; the window breathes meanwhile.
+// libcurl's five minutes; the window breathes meanwhile, often enough to
+// answer (libcurl's own progress calls come only once a second then).
 TEST(FtpWaits, ASilentServerIsGivenUpAfterTheWaitBound) {
     EXPECT_EQ(FtpAccount{}.waitSeconds, 30);
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -335,7 +336,16 @@ TEST(FtpWaits, ASilentServerIsGivenUpAfterTheWaitBound) {
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
-    ScriptedInteraction ui;
+    struct TimedBreaths : ScriptedInteraction {
+        std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration longest{};
+        void breathe() override {
+            ScriptedInteraction::breathe();
+            const auto now = std::chrono::steady_clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+        }
+    } ui;
     const auto start = std::chrono::steady_clock::now();
     const std::string error = TryFtpLogin({host, "kel", kPassword, 2}, ui);
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -344,6 +354,7 @@ TEST(FtpWaits, ASilentServerIsGivenUpAfterTheWaitBound) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(1500));
     EXPECT_LT(elapsed, std::chrono::seconds(15));
     EXPECT_GT(ui.breaths, 0);
+    EXPECT_LT(ui.longest, std::chrono::milliseconds(400));
 }
 
 }  // namespace

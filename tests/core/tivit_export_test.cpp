@@ -205,7 +205,7 @@ TEST_F(TivitExportTest, SaleNumberThatIsNotANumberDropsTheWholeFile) {
     dm->request.options.layoutIndex = kLayoutTivit;
     EXPECT_EQ(RunLayoutExport(*dm, false), ExportStatus::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Erro ao gerar arquivo Tivit.");
+    EXPECT_EQ(ui.messages[0].text, "Erro ao gerar arquivo Tivit.\n\n'A11' não é um valor inteiro válido (campo numlanc)"_w);
     EXPECT_EQ(ui.messages[0].caption, "Erro");
     EXPECT_EQ(ui.messages[0].kind, AlertKind::Error);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "TIVIT"));

@@ -17,12 +17,15 @@ class EventGapMeter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    EventGapMeter() : last_(Clock::now()) {}
+    EventGapMeter() : start_(Clock::now()), last_(start_) {}
 
     bool due(Clock::time_point now = Clock::now()) const { return now - last_ >= kEventPumpInterval; }
     // The events are handled now: the stretch since they last were counts.
     void handled(Clock::time_point now = Clock::now()) {
-        if (now - last_ > longest_) longest_ = now - last_;
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            longestEnd_ = now;
+        }
         last_ = now;
     }
     // A call from the run: the events are handled when due. True when they are.
@@ -37,8 +40,15 @@ public:
     std::chrono::milliseconds longest() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
     }
+    // When the longest stretch ended, counted from the meter's start: which
+    // part of a run it was.
+    std::chrono::milliseconds longestEndedAt() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longestEnd_ - start_);
+    }
 
 private:
+    Clock::time_point start_;
+    Clock::time_point longestEnd_{start_};
     Clock::time_point last_;
     Clock::duration longest_{};
 };

@@ -1,8 +1,11 @@
 #include "run/export_file.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -21,6 +24,28 @@ constexpr std::size_t kBufferSize = 1 << 20;
 // goes on, so the wait for it at close() (which the window cannot breathe
 // through) stays short however large the file.
 constexpr std::uint64_t kWritebackStep = 8 << 20;
+
+// fsync, 0 or the errno. With whileSyncing the wait runs on a thread and
+// whileSyncing is called at its start and between slices of it; the descriptor is in use
+// until the wait is over, so an exception from whileSyncing comes out only
+// then.
+int SyncToDisk(int fd, const std::function<void()>& whileSyncing) {
+    auto sync = [fd] { return ::fsync(fd) == 0 ? 0 : errno; };
+    if (!whileSyncing) return sync();
+    std::future<int> done = std::async(std::launch::async, sync);
+    std::exception_ptr interrupted;
+    do {
+        if (interrupted) continue;
+        try {
+            whileSyncing();
+        } catch (...) {
+            interrupted = std::current_exception();
+        }
+    } while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
+    const int err = done.get();
+    if (interrupted) std::rethrow_exception(interrupted);
+    return err;
+}
 }
 
 ExportFile::~ExportFile() { abandon(); }
@@ -68,26 +93,35 @@ void ExportFile::write(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail("Erro ao gravar o arquivo");
 }
 
-void ExportFile::close() {
-    finish();
+void ExportFile::close(const std::function<void()>& whileSyncing) {
+    finish(whileSyncing);
     publish();
 }
 
-void ExportFile::finish() {
+void ExportFile::finish(const std::function<void()>& whileSyncing) {
     if (!file_) return;
     std::FILE* f = file_;
     file_ = nullptr;
     // The error flag too: after a write that failed (a full disk) the stream
     // may have dropped the rest of its buffer, and a caller that carried on
     // past the failed line would otherwise publish a short file.
-    bool ok = std::fflush(f) == 0 && !std::ferror(f) && ::fsync(fileno(f)) == 0;
-    if (!ok && errno == 0) errno = EIO;
-    int err = ok ? 0 : errno;
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    int err = ok ? 0 : (errno != 0 ? errno : EIO);
+    std::exception_ptr interrupted;
+    if (ok) {
+        try {
+            err = SyncToDisk(fileno(f), whileSyncing);
+        } catch (...) {
+            interrupted = std::current_exception();
+        }
+        ok = err == 0 && !interrupted;
+    }
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         if (err) errno = err;
         err = errno;
         std::remove(cp1252ToUtf8(temporary_).c_str());
+        if (interrupted) std::rethrow_exception(interrupted);
         errno = err;
         fail("Erro ao gravar o arquivo");
     }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -31,12 +32,16 @@ public:
     void write(std::string_view text);
     // Flushes, syncs and gives the file its final name (replacing a file of
     // that name); throws when the data could not be written, and then
-    // nothing is left under either name.
-    void close();
+    // nothing is left under either name. The wait for the disk can take a
+    // good part of a second on a large file: with `whileSyncing` it runs
+    // on a thread of its own and whileSyncing is called every few
+    // milliseconds until it ends (an exception from it ends the close as a
+    // failure, once the wait is over).
+    void close(const std::function<void()>& whileSyncing = {});
     // close() in two steps, for files that must appear together: finish()
     // flushes, syncs and closes the data under the temporary name (throws
     // as close() does); publish() then gives it the final name.
-    void finish();
+    void finish(const std::function<void()>& whileSyncing = {});
     void publish();
     // Drops the unfinished file (error paths), finished but unpublished
     // data included; an earlier file of the final name is untouched.

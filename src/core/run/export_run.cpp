@@ -77,7 +77,7 @@ void WriteExportLine(DataModule& dm, const std::string& line, ExportFile& file) 
 }
 
 void CloseExportFile(DataModule& dm, const std::string& path, ExportFile& file, bool announce) {
-    file.close();
+    file.close([&dm] { dm.ui.breathe(); });
     if (announce) ShowAlert(dm.ui, "Arquivo Gerado com Sucesso!.\r--> " + path, AlertKind::Information);
 }
 
@@ -102,5 +102,10 @@ void StepDayProgress(DataModule& dm, std::int64_t amount, const std::string& day
 }
 
 int BranchOrHeadOffice(const DataModule& dm, int branchId) { return branchId != 0 ? branchId : dm.request.codLogica; }
+
+std::string ErrorGuardMessage(const std::string& text, const std::exception& error) {
+    if (dynamic_cast<const ConversionError*>(&error) == nullptr) return text;
+    return text + "\n\n" + error.what();
+}
 
 }  // namespace kel

@@ -3,6 +3,7 @@
 // its files, and move the progress area of whoever started the run.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "run/export_file.h"
@@ -65,5 +66,10 @@ void StepDayProgress(DataModule& dm, std::int64_t amount, const std::string& day
 
 // The branch id, or the head office's logical code for 0.
 int BranchOrHeadOffice(const DataModule& dm, int branchId);
+
+// The box of a run's error guard: its text, and below it the value that could
+// not be read when an ERP value ended the run, so that the row can be found
+// and mended (other errors say nothing a user could act on).
+std::string ErrorGuardMessage(const std::string& text, const std::exception& error);
 
 }  // namespace kel

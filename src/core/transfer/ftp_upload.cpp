@@ -58,19 +58,23 @@ bool ServerUrl(const std::string& hostText, std::string& url, std::string& error
 }
 
 // One libcurl transfer with what the window and the error box need around
-// it: the window breathes through the progress callback, and the server's
-// refusal is kept to explain a failure better than curl's code does.
+// it: the transfer runs in slices of at most kBreathSlice, the window
+// breathing between them (libcurl's progress callback comes only once a
+// second while a server keeps quiet), and the server's refusal is kept to
+// explain a failure better than curl's code does.
 class FtpSession {
 public:
     explicit FtpSession(UserInteraction& ui) : ui_(ui) {
         EnsureCurlInitialised();
         handle_ = curl_easy_init();
+        multi_ = curl_multi_init();
         errorBuffer_[0] = '\0';
     }
     ~FtpSession() {
         // Cleanup sends QUIT on a connection still open; the callbacks may
         // still run, so this object has to be whole until then.
         if (handle_) curl_easy_cleanup(handle_);
+        if (multi_) curl_multi_cleanup(multi_);
         if (postQuote_) curl_slist_free_all(postQuote_);
     }
     FtpSession(const FtpSession&) = delete;
@@ -125,9 +129,31 @@ public:
     // Runs the transfer; an empty text on success, else the error's text.
     // An exception thrown by the window while it breathed is rethrown here.
     std::string perform() {
-        if (!handle_ || setupFailed_) return "Não foi possível preparar a conexão FTP."_w;
-        CURLcode code = curl_easy_perform(handle_);
-        if (uiError_) std::rethrow_exception(uiError_);
+        if (!handle_ || !multi_ || setupFailed_) return "Não foi possível preparar a conexão FTP."_w;
+        if (curl_multi_add_handle(multi_, handle_) != CURLM_OK) return "Não foi possível preparar a conexão FTP."_w;
+        struct Detach {
+            CURLM* multi;
+            CURL* handle;
+            ~Detach() { curl_multi_remove_handle(multi, handle); }
+        } detach{multi_, handle_};
+        // Only libcurl's word that the transfer ended can make it a success.
+        CURLcode code = CURLE_FAILED_INIT;
+        bool ended = false;
+        while (!ended) {
+            int running = 0;
+            if (curl_multi_perform(multi_, &running) != CURLM_OK) break;
+            if (uiError_) std::rethrow_exception(uiError_);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == handle_) {
+                    code = message->data.result;
+                    ended = true;
+                }
+            }
+            if (ended || running == 0) break;
+            if (curl_multi_poll(multi_, nullptr, 0, kBreathSlice, nullptr) != CURLM_OK) break;
+            ui_.breathe();
+        }
         if (code == CURLE_OK) return {};
         return errorText(code);
     }
@@ -204,8 +230,12 @@ private:
         if (staleError_.empty() && errorBuffer_[0] != '\0') staleError_ = errorBuffer_;
     }
 
+    // Milliseconds libcurl may wait on the sockets before the window breathes.
+    static constexpr int kBreathSlice = 10;
+
     UserInteraction& ui_;
     CURL* handle_ = nullptr;
+    CURLM* multi_ = nullptr;
     curl_slist* postQuote_ = nullptr;
     bool setupFailed_ = false;
     char errorBuffer_[CURL_ERROR_SIZE];

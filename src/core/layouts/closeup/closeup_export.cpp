@@ -199,11 +199,11 @@ bool ExportCloseUp(DataModule& dm, bool sendFtp, ExportStatus* status) {
             if (!result) report(ExportStatus::UploadFailed);
         }
         std::filesystem::rename(FsPath(path), FsPath(FinishedName(path)));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         file.abandon();
         DeleteFileIfExists(path);
         SendNotice("ERRO AO GERAR ARQUIVO", "", runTime);
-        ShowAlert(dm.ui, "Erro ao gerar arquivo Close-UP.", AlertKind::Error, "Erro");
+        ShowAlert(dm.ui, ErrorGuardMessage("Erro ao gerar arquivo Close-UP.", e), AlertKind::Error, "Erro");
         report(ExportStatus::Failed);
         result = false;
     }

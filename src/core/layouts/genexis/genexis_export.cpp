@@ -22,6 +22,8 @@ namespace kel {
 
 using namespace literals;
 
+const char* const kGenexisOrderBy = "Order by data_hora, numlanc, produto_id";
+
 namespace {
 
 struct BranchIdentity {
@@ -60,7 +62,7 @@ bool OpenGenexisDay(DataModule& dm) {
     q.close();
     q.clearSql();
     q.addLine(BuildSalesQueryForBranch(dm.request, dm.request.selectedBranch, false, false));
-    q.addLine("Order by data_hora");
+    q.addLine(kGenexisOrderBy);
     return RunExportQuery(dm, false, SalesRowEstimate(dm.request, {}, dm.request.selectedBranch, false));
 }
 
@@ -269,7 +271,7 @@ bool ExportGenexis(DataModule& dm, ExportStatus* status) {
             }
             FinishMainProgress(dm, q);
             writer.writeStockFile();
-            files.close();
+            files.close([&dm] { dm.ui.breathe(); });
             filesWritten += 3;
         } else if (!q.isOpen()) {
             queryFailed = true;  // shown by RunExportQuery; the next day goes on

@@ -9,6 +9,11 @@ namespace kel {
 
 class DataModule;
 
+// The order of a day's sales statement, added as its last line: sale time,
+// then sale number and product, so lines sold in the same second come in the
+// same order whatever plan the server picks.
+extern const char* const kGenexisOrderBy;
+
 // Runs the export from dm.request (which the front end filled); true when
 // at least one day's files were written. `status`, when given, tells the
 // command line what happened. A file that cannot be created or written

@@ -30,6 +30,8 @@ namespace kel {
 
 using namespace literals;
 
+const char* const kImsSalesOrderBy = "Order by data_hora, numlanc, produto_id, devolucao";
+
 namespace {
 
 // Ends the run without a further message (the reason was shown already).
@@ -214,7 +216,7 @@ void ImsRun::purchasesPhase(const std::vector<Group>& groups) {
                 StepMainProgress(dm_, 1);
             }
             records_.trailer(file, kImsPurchases);
-            file.close();
+            file.close([this] { dm_.ui.breathe(); });
             // Header and trailer only: no purchases that day.
             if (records_.counters.purchaseCount == 2) DeleteFileIfExists(path);
         }
@@ -247,7 +249,7 @@ void ImsRun::stockPhase(const std::vector<Group>& groups) {
                 dm_.ui.breathe();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            file.close();
+            file.close([this] { dm_.ui.breathe(); });
             if (written == 0) DeleteFileIfExists(path);
         }
         dm_.ui.breathe();
@@ -259,7 +261,7 @@ bool ImsRun::openSalesQuery(int branchId) {
     q.close();
     q.clearSql();
     q.addLine(BuildSalesQueryForBranch(r_, branchId, true, true));
-    q.addLine("Order by data_hora");
+    q.addLine(kImsSalesOrderBy);
     {
         // A trace of the last statement for support: written plainly (it is
         // replaced for every branch and day) and never worth failing a run.
@@ -312,7 +314,7 @@ void ImsRun::salesPhase() {
             records_.trailer(files_.productFile, kImsProducts);
             records_.trailer(files_.salesFile, kImsSales);
             filesWritten_ += 3;
-            files_.close();
+            files_.close([this] { dm_.ui.breathe(); });
             dm_.ui.breathe();
         }
     }

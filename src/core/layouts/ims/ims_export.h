@@ -14,6 +14,12 @@ namespace kel {
 
 class DataModule;
 
+// The order of a branch's sales statement for one day, added as its last
+// line: sale time, then sale number, product and return mark (the keys the
+// statement groups a branch's lines by), so lines sold in the same second
+// come in the same order whatever plan the server picks.
+extern const char* const kImsSalesOrderBy;
+
 // Runs the export from dm.request. `status`, when given, tells the command
 // line what happened.
 void ExportIms(DataModule& dm, ExportStatus* status = nullptr);

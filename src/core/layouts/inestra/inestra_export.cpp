@@ -16,6 +16,8 @@ namespace kel {
 
 using namespace literals;
 
+const char* const kInestraOrderBy = "Order by medico_id, numlanc, produto_id";
+
 InestraLineBuilder::InestraLineBuilder(const db::Query& row)
     : cgcFilial_(row.columnIndex("cgc_filial")),
       dataHora_(row.columnIndex("data_hora")),
@@ -57,7 +59,7 @@ bool ExportInestra(DataModule& dm, ExportStatus* status) {
     q.close();
     q.clearSql();
     q.addLine(BuildSalesQueryForBranch(r, r.selectedBranch, false, false));
-    q.addLine("Order by medico_id");
+    q.addLine(kInestraOrderBy);
     if (!RunExportQuery(dm, true, SalesRowEstimate(r, {}, r.selectedBranch, false))) {
         report(q.isOpen() ? ExportStatus::NoData : ExportStatus::Failed);
         return false;

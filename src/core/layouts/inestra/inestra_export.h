@@ -12,6 +12,11 @@
 namespace kel {
 
 class DataModule;
+
+// The order of the sales statement, added as its last line: prescriber, then
+// sale number and product, so a prescriber's lines come in the same order
+// whatever plan the server picks.
+extern const char* const kInestraOrderBy;
 namespace db { class Query; }
 
 // Runs the export from dm.request and returns true when the file was

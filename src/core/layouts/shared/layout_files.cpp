@@ -80,11 +80,11 @@ void LayoutFileSet::writeHeaders(const std::string& name, const std::string& cnp
 
 void LayoutFileSet::writeTrailers() { headers_.writeTrailers(*this); }
 
-void LayoutFileSet::close() {
+void LayoutFileSet::close(const std::function<void()>& whileSyncing) {
     ExportFile* set[] = {&firstFile(), &productFile, &salesFile};
     try {
         writeTrailers();
-        for (ExportFile* f : set) f->finish();
+        for (ExportFile* f : set) f->finish(whileSyncing);
         for (ExportFile* f : set) f->publish();
     } catch (...) {
         for (ExportFile* f : set) f->abandon();

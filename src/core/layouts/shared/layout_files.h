@@ -90,7 +90,8 @@ public:
     // Trailers, then the three files complete under their final names
     // (IMS customers or Genexis stock, products, sales). Throws when one
     // cannot be completed; none of the three takes its name then.
-    void close();
+    // whileSyncing as for ExportFile::close().
+    void close(const std::function<void()>& whileSyncing = {});
     // Drops the files of the set that are not complete (error paths).
     void abandon();
 

@@ -157,13 +157,13 @@ bool ExportTivit(DataModule& dm, ExportStatus* status) {
         const std::vector<std::string> divergences = check.reportLines();
         if (!divergences.empty()) dm.ui.showErrorLog(divergences);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         q.close();
         file.abandon();
         // Only a file this run put under the final name goes; before that the
         // name still holds the earlier run's file.
         if (published) DeleteFileIfExists(path);
-        ShowAlert(dm.ui, "Erro ao gerar arquivo Tivit.", AlertKind::Error, "Erro");
+        ShowAlert(dm.ui, ErrorGuardMessage("Erro ao gerar arquivo Tivit.", e), AlertKind::Error, "Erro");
         report(ExportStatus::Failed);
         return false;
     }
