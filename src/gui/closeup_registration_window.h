@@ -3,14 +3,11 @@
 // branch, edited in a grid and saved into filial_config_layout. Opened from
 // the Close-Up panel button.
 
-#include <QDialog>
 #include <vector>
 
 #include "registration/closeup_registration.h"
 #include "registration_grid.h"
-
-class QLabel;
-class QPushButton;
+#include "registration_window.h"
 
 namespace kel { class DataModule; }
 
@@ -34,31 +31,19 @@ private:
     std::vector<CloseUpRegistrationRow> rows_;
 };
 
-class TFCadastroCloseUp : public QDialog {
+class TFCadastroCloseUp : public RegistrationWindow {
     Q_OBJECT
 public:
-    // Loads the branches at once (FormCreate); a database error is shown
-    // and leaves the grid empty.
+    // Loads the branches at once; a database error is shown and leaves the
+    // grid empty.
     explicit TFCadastroCloseUp(DataModule& dm, QWidget* parent = nullptr);
 
     bool GridIsConsistent() const;
-    RegistrationGrid* grid() const { return DBGrid1; }
-    CloseUpRegistrationModel* model() const { return QCloseUp; }
+    CloseUpRegistrationModel* model() const;
 
-private slots:
-    void cmdSalvarClick();
-    void cmdCancelarClick();
-
-private:
-    void FormCreate();
-
-    DataModule& dm_;
-    CloseUpRegistrationModel* QCloseUp;
-    RegistrationGrid* DBGrid1;
-    QLabel* Label1;
-    QLabel* Label3;
-    QPushButton* cmdSalvar;
-    QPushButton* cmdCancelar;
+protected:
+    void loadRows() override;
+    RegistrationSave saveRows() override;
 };
 
 }  // namespace kel::gui

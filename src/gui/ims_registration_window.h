@@ -3,14 +3,11 @@
 // every branch, edited in a grid and saved into the filial table. Opened
 // from the IMS panel button and after a failed IMS registration check.
 
-#include <QDialog>
 #include <vector>
 
 #include "registration/ims_registration.h"
 #include "registration_grid.h"
-
-class QLabel;
-class QPushButton;
+#include "registration_window.h"
 
 namespace kel { class DataModule; }
 
@@ -35,32 +32,19 @@ private:
     std::vector<ImsRegistrationRow> rows_;
 };
 
-class TFCadastroIMS : public QDialog {
+class TFCadastroIMS : public RegistrationWindow {
     Q_OBJECT
 public:
-    // Loads the branches at once (FormCreate); a database error is shown
-    // and leaves the grid empty.
+    // Loads the branches at once; a database error is shown and leaves the
+    // grid empty.
     explicit TFCadastroIMS(DataModule& dm, QWidget* parent = nullptr);
 
     bool GridIsConsistent() const;
-    RegistrationGrid* grid() const { return DBGrid1; }
-    ImsRegistrationModel* model() const { return QIMS; }
+    ImsRegistrationModel* model() const;
 
-private slots:
-    void cmdSalvarClick();
-    void cmdCancelarClick();
-
-private:
-    void FormCreate();
-
-    DataModule& dm_;
-    ImsRegistrationModel* QIMS;
-    RegistrationGrid* DBGrid1;
-    QLabel* Label1;
-    QLabel* Label3;
-    QLabel* Label6;
-    QPushButton* cmdSalvar;
-    QPushButton* cmdCancelar;
+protected:
+    void loadRows() override;
+    RegistrationSave saveRows() override;
 };
 
 }  // namespace kel::gui

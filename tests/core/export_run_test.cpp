@@ -295,6 +295,18 @@ TEST(ExportFile, TheFinalNameAppearsOnlyWhenTheFileIsComplete) {
     }  // dropped unfinished, as when an exception leaves the run
     EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
     EXPECT_FALSE(dir.exists(".vendas.txt.part"));
+    {
+        // The window failing while it breathed through the wait for the disk
+        // (its own error, not the file's) fails the close with that error.
+        ExportFile file;
+        file.create(dir.path() + "vendas.txt");
+        file.writeLine("linha 1");
+        EXPECT_THROW(file.close([] { throw std::logic_error("janela fechada"); }), std::logic_error);
+        EXPECT_FALSE(file.isOpen());
+        file.publish();  // nothing to publish after a failed close
+    }
+    EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
+    EXPECT_FALSE(dir.exists(".vendas.txt.part"));
 
     ExportFile file;
     file.create(dir.path() + "vendas.txt");
@@ -327,23 +339,6 @@ TEST(ExportFile, LastTextWithoutLineEndAndACloseInTwoSteps) {
     EXPECT_EQ(dir.read("estoque.txt"), "H\r\nT");
     EXPECT_FALSE(dir.exists(".estoque.txt.part"));
     EXPECT_THROW(file.write("x"), std::runtime_error);
-}
-
-// The window failing while it breathed through the wait for the disk (its
-// own error, not the file's): the close fails with that error, and neither
-// the new file nor its temporary is left; the earlier file stays.
-TEST(ExportFile, AnErrorWhileBreathingThroughTheSyncFailsTheClose) {
-    test::TempDir dir;
-    dir.write("vendas.txt", "arquivo anterior");
-    ExportFile file;
-    file.create(dir.path() + "vendas.txt");
-    file.writeLine("linha 1");
-    EXPECT_THROW(file.close([] { throw std::logic_error("janela fechada"); }), std::logic_error);
-    EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
-    EXPECT_FALSE(dir.exists(".vendas.txt.part"));
-    EXPECT_FALSE(file.isOpen());
-    file.publish();  // nothing to publish after a failed close
-    EXPECT_EQ(dir.read("vendas.txt"), "arquivo anterior");
 }
 
 TEST(ExportFile, ALargeFileHandedToTheDiskInStepsKeepsEveryLineInOrder) {
