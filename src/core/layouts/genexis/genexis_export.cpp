@@ -142,8 +142,12 @@ public:
     void writeStockFile() {
         for (const ManufacturerEntry& m : registers_.manufacturers)
             WriteLayoutLine(files_.stockFile, GenexisBranchLine(kGenexisStockFile, branch_.cnpj, m.cnpj));
-        for (const ItemEntry& item : registers_.items)
+        // A line per product sold that day, tens of thousands on a chain:
+        // the window answers meanwhile.
+        for (const ItemEntry& item : registers_.items) {
             WriteLayoutLine(files_.stockFile, GenexisStockLine(item.barras, item.estoque));
+            dm_.ui.breathe();
+        }
     }
 
 private:

@@ -1,8 +1,10 @@
 #include "layouts/ims/ims_purchases_stock.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "data/data_module.h"
+#include "run/user_interaction.h"
 #include "base/date_time.h"
 #include "run/export_file.h"
 #include "db/query.h"
@@ -153,6 +155,7 @@ std::int64_t WriteImsStock(DataModule& dm, ImsRecords& records, ExportFile& file
     q.setSql(sql.back());
     q.open();
     std::int64_t written = 0;
+    std::exception_ptr windowError;
     try {
         const int barras = q.columnIndex("barras"), descricao = q.columnIndex("descricao"),
                   quantidade = q.columnIndex("quantidade");
@@ -160,11 +163,20 @@ std::int64_t WriteImsStock(DataModule& dm, ImsRecords& records, ExportFile& file
             records.stock(file, day, cnpj, q.field(barras).asString(), q.field(descricao).asString(),
                           WholeNumberOf(q.field(quantidade)));
             ++written;
+            // Tens of thousands of products: the window answers meanwhile.
+            // Its own errors are not the file's and go to the caller.
+            try {
+                dm.ui.breathe();
+            } catch (...) {
+                windowError = std::current_exception();
+                break;
+            }
         }
     } catch (const std::exception&) {
         // The first product that cannot be written ends the file there.
     }
     q.close();
+    if (windowError) std::rethrow_exception(windowError);
     return written;
 }
 
