@@ -5,20 +5,10 @@
 namespace kel::gui {
 
 CloseUpRegistrationModel::CloseUpRegistrationModel(QObject* parent)
-    : RegistrationModel({{ui("Cód. Close-Up"), 76, true, true},
-                         {ui("Nome da Filial"), 353, false, false},
-                         {ui("CNPJ"), 112, false, false}},
-                        parent) {}
-
-void CloseUpRegistrationModel::setRows(std::vector<CloseUpRegistrationRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int CloseUpRegistrationModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+    : RegistrationRowsModel({{ui("Cód. Close-Up"), 76, true, true},
+                             {ui("Nome da Filial"), 353, false, false},
+                             {ui("CNPJ"), 112, false, false}},
+                            parent) {}
 
 QVariant CloseUpRegistrationModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};

@@ -13,22 +13,15 @@ namespace kel { class DataModule; }
 
 namespace kel::gui {
 
-class CloseUpRegistrationModel : public RegistrationModel {
+class CloseUpRegistrationModel : public RegistrationRowsModel<CloseUpRegistrationRow> {
     Q_OBJECT
 public:
     enum Column { Codigo, Filial, Cnpj };
 
     explicit CloseUpRegistrationModel(QObject* parent = nullptr);
 
-    void setRows(std::vector<CloseUpRegistrationRow> rows);
-    const std::vector<CloseUpRegistrationRow>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-
-private:
-    std::vector<CloseUpRegistrationRow> rows_;
 };
 
 class TFCadastroCloseUp : public RegistrationWindow {

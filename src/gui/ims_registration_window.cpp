@@ -5,21 +5,11 @@
 namespace kel::gui {
 
 ImsRegistrationModel::ImsRegistrationModel(QObject* parent)
-    : RegistrationModel({{ui("Código IMS"), 61, true, true},
-                         {ui("Padrão"), 50, true, false},
-                         {ui("Nome Filial"), 313, false, false},
-                         {ui("CNPJ"), 99, false, false}},
-                        parent) {}
-
-void ImsRegistrationModel::setRows(std::vector<ImsRegistrationRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int ImsRegistrationModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+    : RegistrationRowsModel({{ui("Código IMS"), 61, true, true},
+                             {ui("Padrão"), 50, true, false},
+                             {ui("Nome Filial"), 313, false, false},
+                             {ui("CNPJ"), 99, false, false}},
+                            parent) {}
 
 QVariant ImsRegistrationModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};

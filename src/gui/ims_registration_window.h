@@ -13,23 +13,16 @@ namespace kel { class DataModule; }
 
 namespace kel::gui {
 
-class ImsRegistrationModel : public RegistrationModel {
+class ImsRegistrationModel : public RegistrationRowsModel<ImsRegistrationRow> {
     Q_OBJECT
 public:
     enum Column { Codigo, Padrao, Filial, Cnpj };
 
     explicit ImsRegistrationModel(QObject* parent = nullptr);
 
-    void setRows(std::vector<ImsRegistrationRow> rows);
-    const std::vector<ImsRegistrationRow>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // A typed role is stored upper-cased (QIMSBeforePost).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-
-private:
-    std::vector<ImsRegistrationRow> rows_;
 };
 
 class TFCadastroIMS : public RegistrationWindow {

@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "registration/registration_rows.h"
 
@@ -62,6 +64,26 @@ protected:
 
 private:
     std::vector<RegistrationColumn> columns_;
+};
+
+// A registration model over one layout's rows, one per branch.
+template <typename Row>
+class RegistrationRowsModel : public RegistrationModel {
+public:
+    using RegistrationModel::RegistrationModel;
+
+    void setRows(std::vector<Row> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    const std::vector<Row>& rows() const { return rows_; }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+
+protected:
+    std::vector<Row> rows_;
 };
 
 // Paints by RegistrationCellLook and edits codes as whole numbers and the

@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "run/user_interaction.h"
 #include "db/query.h"
-#include "db/transaction.h"
 
 namespace kel {
 
@@ -53,25 +52,20 @@ RegistrationSave SaveCloseUpRegistration(DataModule& dm, const std::vector<Close
         return RegistrationSave::Refused;
     }
     const std::string lojasLeram = LojasLeramLiteral(dm.connection, dm.request.codFisica);
-    db::Query& q = dm.oTemp;
-    q.close();
-    db::Transaction transaction(dm.connection);
+    std::vector<std::string> statements;
     for (const auto& row : rows) {
         const std::string code = std::to_string(*row.codigo);
         if (row.filialConfigLayoutId != 0)
-            q.setSql("UPDATE filial_config_layout SET cod_closeup = " + code + ", lojas_leram = " + lojasLeram +
-                     ", dtalteracao = NOW() WHERE filial_config_layout_id = " +
-                     std::to_string(row.filialConfigLayoutId));
+            statements.push_back("UPDATE filial_config_layout SET cod_closeup = " + code +
+                                 ", lojas_leram = " + lojasLeram +
+                                 ", dtalteracao = NOW() WHERE filial_config_layout_id = " +
+                                 std::to_string(row.filialConfigLayoutId));
         else
-            q.setSql("INSERT INTO filial_config_layout (filial_id, cod_closeup, dtcadastro, dtalteracao, "
-                     "lojas_leram) VALUES (" +
-                     std::to_string(row.filialId) + ", " + code + ", NOW(), NOW(), " + lojasLeram + ")");
-        q.execSql();
-        dm.ui.breathe();
+            statements.push_back("INSERT INTO filial_config_layout (filial_id, cod_closeup, dtcadastro, dtalteracao, "
+                                 "lojas_leram) VALUES (" +
+                                 std::to_string(row.filialId) + ", " + code + ", NOW(), NOW(), " + lojasLeram + ")");
     }
-    transaction.commit();
-    ShowAlert(dm.ui, "Dados salvo com sucesso!!!", AlertKind::Information, "Atenção"_w);
-    return RegistrationSave::Saved;
+    return WriteRegistration(dm, statements);
 }
 
 }  // namespace kel

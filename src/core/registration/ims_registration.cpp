@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "run/user_interaction.h"
 #include "db/query.h"
-#include "db/transaction.h"
 
 namespace kel {
 
@@ -71,19 +70,12 @@ RegistrationSave SaveImsRegistration(DataModule& dm, const std::vector<ImsRegist
         return RegistrationSave::Refused;
     }
     const std::string lojasLeram = LojasLeramLiteral(dm.connection, dm.request.codFisica);
-    db::Query& q = dm.oTemp;
-    q.close();
-    db::Transaction transaction(dm.connection);
-    for (const auto& row : rows) {
-        q.setSql("update filial set codigo_ims = " + std::to_string(*row.codigo) +
-                 ", loja_padrao_ims = " + dm.connection.quote(row.padrao) + ", lojas_leram = " + lojasLeram +
-                 " where filial_id = " + std::to_string(row.filialId));
-        q.execSql();
-        dm.ui.breathe();
-    }
-    transaction.commit();
-    ShowAlert(dm.ui, "Dados salvo com sucesso!!!", AlertKind::Information, "Atenção"_w);
-    return RegistrationSave::Saved;
+    std::vector<std::string> statements;
+    for (const auto& row : rows)
+        statements.push_back("update filial set codigo_ims = " + std::to_string(*row.codigo) +
+                             ", loja_padrao_ims = " + dm.connection.quote(row.padrao) +
+                             ", lojas_leram = " + lojasLeram + " where filial_id = " + std::to_string(row.filialId));
+    return WriteRegistration(dm, statements);
 }
 
 }  // namespace kel

@@ -1,8 +1,13 @@
 #include "registration/registration_rows.h"
 
+#include "base/encoding.h"
 #include "base/lojas_leram.h"
 #include "base/text.h"
+#include "data/data_module.h"
 #include "db/connection.h"
+#include "db/query.h"
+#include "db/transaction.h"
+#include "run/user_interaction.h"
 
 namespace kel {
 
@@ -27,6 +32,21 @@ bool HasBranchIdentity(std::string_view filial, std::string_view cnpj) {
 
 std::string LojasLeramLiteral(const db::Connection& connection, int codFisica) {
     return "'" + connection.escape(LojasLeramCode(codFisica)) + "'";
+}
+
+RegistrationSave WriteRegistration(DataModule& dm, const std::vector<std::string>& statements) {
+    using namespace literals;
+    db::Query& q = dm.oTemp;
+    q.close();
+    db::Transaction transaction(dm.connection);
+    for (const std::string& statement : statements) {
+        q.setSql(statement);
+        q.execSql();
+        dm.ui.breathe();
+    }
+    transaction.commit();
+    ShowAlert(dm.ui, "Dados salvo com sucesso!!!", AlertKind::Information, "Atenção"_w);
+    return RegistrationSave::Saved;
 }
 
 }  // namespace kel

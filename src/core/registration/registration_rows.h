@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kel {
 
+class DataModule;
 namespace db { class Connection; }
 
 // A code cell: empty when the user cleared it.
@@ -35,5 +37,10 @@ enum class RegistrationSave {
     Refused,        // a row is inconsistent: the message was shown, nothing written
     Saved,          // every row written and the success message shown
 };
+
+// Writes a save's statements in one transaction (a failure on a later row
+// undoes the earlier ones and throws), the window breathing between them,
+// then shows "Dados salvo com sucesso!!!". Returns Saved.
+RegistrationSave WriteRegistration(DataModule& dm, const std::vector<std::string>& statements);
 
 }  // namespace kel
