@@ -99,13 +99,13 @@ bool ExportInestra(DataModule& dm, ExportStatus* status) {
         AccessConfigImport(dm.appFolder(), "inestra", "file", name, unused, true);
         report(ExportStatus::Written);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         q.close();
         file.abandon();
         // Only a file this run put under the final name goes; before that the
         // name still holds the earlier run's file.
         if (published) DeleteFileIfExists(path);
-        ShowAlert(dm.ui, "Erro ao gerar arquivo Inestra.", AlertKind::Error, "Erro");
+        ShowAlert(dm.ui, ErrorGuardMessage("Erro ao gerar arquivo Inestra.", e), AlertKind::Error, "Erro");
         report(ExportStatus::Failed);
         return false;
     }
