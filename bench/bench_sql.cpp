@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
         return previous ? kel::test::PreviousSalesQueryForBranch(request, branch, byBranch, ims)
                         : kel::BuildSalesQueryForBranch(request, branch, byBranch, ims);
     };
+    // The statements the export streams go out with the settings of its
+    // streaming session; the previous form ran with the server's defaults.
+    const std::string session = previous ? "" : std::string(kel::kSalesSessionSetup) + "; ";
     if (previous) {
         --argc;
         ++argv;
@@ -79,17 +82,17 @@ int main(int argc, char** argv) {
                                                " Order by filial_id, medico_id"
                                          : kel::BuildSalesQueryForBranchList(r, branches, false, false) + " " +
                                                kel::kCloseUpOrderBy;
-        std::cout << kel::cp1252ToUtf8(oneLine(sql)) << "\n";
+        std::cout << session << kel::cp1252ToUtf8(oneLine(sql)) << "\n";
         return 0;
     }
     if (layout == "tivit") {
         r.options.layoutIndex = kel::kLayoutTivit;
-        std::cout << kel::cp1252ToUtf8(oneLine(kel::BuildTivitQuery(r))) << "\n";
+        std::cout << session << kel::cp1252ToUtf8(oneLine(kel::BuildTivitQuery(r))) << "\n";
         return 0;
     }
     if (layout == "inestra") {
         r.options.layoutIndex = kel::kLayoutInestra;
-        std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, 0, false, false) + " " +
+        std::cout << session << kel::cp1252ToUtf8(oneLine(salesForBranch(r, 0, false, false) + " " +
                                                (previous ? "Order by medico_id" : kel::kInestraOrderBy)))
                   << "\n";
         return 0;
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
         r.selectedBranch = settings.branchId;
         for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
             r.firstDay = r.lastDay = day;
-            std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, r.selectedBranch, false, false) + " " +
+            std::cout << session << kel::cp1252ToUtf8(oneLine(salesForBranch(r, r.selectedBranch, false, false) + " " +
                                                    (previous ? "Order by data_hora" : kel::kGenexisOrderBy)))
                       << "\n";
         }
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
         for (kel::DateTime day = *from; day <= *to; day = day.addDays(1)) {
             r.firstDay = r.lastDay = day;
             for (auto [code, id] : branches)
-                std::cout << kel::cp1252ToUtf8(oneLine(salesForBranch(r, id, true, true) + " " +
+                std::cout << session << kel::cp1252ToUtf8(oneLine(salesForBranch(r, id, true, true) + " " +
                                                        (previous ? "Order by data_hora" : kel::kImsSalesOrderBy)))
                           << "\n";
         }

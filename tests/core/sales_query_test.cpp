@@ -309,11 +309,15 @@ TEST_F(SalesFixtureTest, RowEstimatesCountSaleLinesAndRecordsOfThePeriod) {
 // and 5; sale 5003 was made in branch 9 for branch 7; records 6001 (no sale
 // at all) and 5001 of branch 5 (a sale 5001 exists only in branch 3) have no
 // sale of their own; movement 5011 is a transfer from 3 to 5, recorded twice.
+// Rows a join may find several of: branch 5 has two layout settings (7 only
+// a deleted one besides its own), sale 5007 two buyer records after a
+// deleted one, and sale 5001 only a deleted prescription.
 const char* kStockFixture = R"(
 insert into filial (filial_id, nome, cgc, escritorio, apagado) values (1, 'Matriz', '11222333000181', 'N', 'N'),
   (3, 'Três', '11222333000181', 'N', 'N'), (5, 'Cinco', '11222333000181', 'N', 'N'),
   (7, 'Sete', '11222333000181', 'N', 'N'), (9, 'Nove', '11222333000181', 'N', 'N');
-insert into filial_config_layout (filial_id, cod_closeup, apagado) values (3, 33, 'N'), (5, 55, 'N'), (7, 77, 'N');
+insert into filial_config_layout (filial_id, cod_closeup, apagado) values (3, 33, 'N'), (5, 55, 'N'), (7, 77, 'N'),
+  (5, 56, 'N'), (7, 70, 'S');
 insert into grupo (grupo_id, descricao, controlado, apagado) values (10, 'Geral', 'N', 'N');
 insert into fabricantes (fabricantes_id, descricao, apagado) values (20, 'Lab', 'N');
 insert into produto (produto_id, descricao, grupo_id, fabricantes_id, apagado, tipo) values
@@ -335,7 +339,10 @@ insert into movment (movment_id, filial_id, dafilial_id, parafilial_id, produto_
   (9, 3, NULL, NULL, 200, '2024-04-10 09:20:00', 1, '5009', 2), (10, 5, NULL, NULL, 200, '2024-04-10 09:30:00', 2, '5009', 2),
   (11, 3, NULL, 5, 200, '2024-04-10 09:40:00', -3, '5011', 10);
 insert into venda_receita (movment_id, filial_id, qtde, numero, data, medico_id, apagado) values
-  (7, 3, 2, 'R-A', '2024-04-01', 600, 'N'), (7, 3, 3, 'R-B', '2024-04-02', 601, 'N');
+  (7, 3, 2, 'R-A', '2024-04-01', 600, 'N'), (7, 3, 3, 'R-B', '2024-04-02', 601, 'N'),
+  (1, 3, 1, 'R-X', '2024-04-03', 600, 'S');
+insert into venda_sngpc (movment_id, filial_id, comprador_nome, apagado) values
+  (7, 3, 'Apagado', 'S'), (7, 3, 'Comprador A', 'N'), (7, 3, 'Comprador B', 'N');
 insert into transferencia (movment_id, recebido, recusado, apagado) values (11, 'N', 'N', 'N'), (11, 'N', 'N', 'N');
 insert into receitas_crm (filial_id, produto_id, data_hora, quanti_uni, numlanc, medico_id, num_receita, apagado) values
   (3, 206, '2024-04-10 10:00:00', 1, '6001', 600, 'R-C', 'N'), (5, 200, '2024-04-10 10:10:00', 4, '5001', 601, 'R-D', 'N');
@@ -504,21 +511,40 @@ TEST_F(SalesStatementChoiceTest, StockIsThatOfTheLowestBranchWithARow) {
     EXPECT_EQ(every.count("3:5006"), 0u);
 }
 
+TEST_F(SalesStatementChoiceTest, OfSeveralCandidateRowsTodaysStatementKeepsTheLowestIds) {
+    db::Query q(database().connection());
+    q.setSql(BuildSalesQueryForBranchList(request, "3,5,7", false, false));
+    q.open();
+    std::map<std::string, std::map<std::string, std::string>> bySale;
+    for (; !q.eof(); q.next())
+        for (const char* column : {"filial_id", "num_receita", "nom_cli", "cod_closeup"})
+            bySale[q.field("numlanc").asString()][column] = q.field(column).isNull() ? "NULL" : q.field(column).asString();
+    EXPECT_EQ(bySale.at("5007")["num_receita"], "R-A");
+    EXPECT_EQ(bySale.at("5007")["nom_cli"], "Comprador A");
+    EXPECT_EQ(bySale.at("5009")["filial_id"], "3");  // movement 9 of branch 3, not 10 of branch 5
+    EXPECT_EQ(bySale.at("5002")["cod_closeup"], "55");
+    EXPECT_EQ(bySale.at("5003")["cod_closeup"], "NULL");  // branch 9 has no settings
+    EXPECT_EQ(bySale.at("5001")["num_receita"], "NULL");  // its only prescription is deleted
+}
+
 TEST(SalesQueryText, PiecesInOrder) {
     ExportRequest request;
     std::string sql = BuildSalesQueryForBranchList(request, "3,5", false, false);
-    const char* pieces[] = {"SELECT movment.filial_id, movment.produto_id", " FROM movment", " LEFT JOIN venda_receita",
-                            " JOIN produto", " JOIN grupo", " JOIN fabricantes", " JOIN filial ON (movment.filial_id",
-                            " JOIN (SELECT estoque_minimo.produto_id, MIN(estoque_minimo.filial_id) AS filial_id FROM "
-                            "estoque_minimo WHERE estoque_minimo.apagado = \"N\" AND estoque_minimo.filial_id IN (3,5) "
-                            "GROUP BY estoque_minimo.produto_id) AS estoque_filial",
-                            " JOIN estoque_minimo ON (estoque_minimo.produto_id = estoque_filial.produto_id",
-                            " LEFT JOIN medico", " LEFT JOIN filial_config_layout", " LEFT JOIN medico_enderecos",
-                            " LEFT JOIN clientes", " LEFT JOIN venda_sngpc", " LEFT JOIN empresa",
+    const char* pieces[] = {"SELECT movment.filial_id, movment.produto_id",
+                            " FROM (SELECT STRAIGHT_JOIN MIN(movment.movment_id) AS movment_id",
+                            " FROM movment JOIN produto", " JOIN grupo", " JOIN fabricantes",
+                            " JOIN filial ON (movment.filial_id",
+                            " JOIN (SELECT estoque_minimo.produto_id, MIN(estoque_minimo.estoque) AS estoque FROM "
+                            "(SELECT produto_id, MIN(filial_id) AS filial_id FROM estoque_minimo WHERE apagado = \"N\" "
+                            "AND filial_id IN (3,5) GROUP BY produto_id) AS estoque_filial",
                             " WHERE movment.apagado", "movment.oper in (2, 3)", "BETWEEN", "movment.entrega",
-                            "movment.dafilial_id IN (3,5)", "produto.apagado", "estoque_minimo.apagado",
-                            "movment.cancelado = \"N\"",
-                            " GROUP BY movment.numlanc, movment.produto_id", " UNION ALL SELECT receitas_crm.filial_id",
+                            "movment.dafilial_id IN (3,5)", "produto.apagado", "movment.cancelado = \"N\"",
+                            " GROUP BY movment.numlanc, movment.produto_id) AS venda",
+                            " STRAIGHT_JOIN movment ON (movment.movment_id = venda.movment_id)",
+                            " LEFT JOIN venda_receita", " JOIN produto", " JOIN grupo", " JOIN fabricantes",
+                            " JOIN filial ON (movment.filial_id", " LEFT JOIN medico", " LEFT JOIN (SELECT filial_id",
+                            " LEFT JOIN filial_config_layout", " LEFT JOIN medico_enderecos", " LEFT JOIN clientes",
+                            " LEFT JOIN venda_sngpc", " LEFT JOIN empresa", " UNION ALL SELECT receitas_crm.filial_id",
                             " GROUP BY receitas_crm.numlanc, receitas_crm.produto_id"};
     std::size_t at = 0;
     for (const char* piece : pieces) {
@@ -527,7 +553,8 @@ TEST(SalesQueryText, PiecesInOrder) {
         at = found;
     }
     EXPECT_NE(BuildSalesQueryForBranch(request, 3, true, false)
-                  .find(" GROUP BY movment.filial_id, movment.numlanc, movment.produto_id, devolucao"),
+                  .find(" GROUP BY movment.filial_id, movment.numlanc, movment.produto_id, IF(movment.cancelado = "
+                        "\"S\" AND movment.quanti_uni < 0, \"S\", \"N\")) AS venda"),
               std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include "base/cipher.h"
 #include "base/encoding.h"
 #include "base/errors.h"
+#include "extract/sales_query.h"
 #include "platform/platform.h"
 #include "run/user_interaction.h"
 
@@ -77,6 +78,7 @@ db::Connection& DataModule::streamConnection() {
         // (the user is away); the server must not give up on the session.
         // Part of the parameters, so a reopened session gets it too.
         params.sessionSetup.push_back("SET SESSION net_write_timeout = 28800");
+        params.sessionSetup.push_back(kSalesSessionSetup);
         stream_.open(params);
     }
     return stream_;

@@ -104,7 +104,7 @@ const Column kColumns[] = {
     {"IF(produto.apagado = \"S\", \"D\", \"A\") AS status", nullptr,
      "IF(produto.apagado = \"S\", \"D\", \"A\") AS status", "IF (p.apagado = \"S\", \"D\", \"A\") AS status", false},
     {"grupo.descricao AS desc_grupo", nullptr, "grupo.descricao AS desc_grupo", "g.descricao AS desc_grupo", false},
-    {"estoque_minimo.estoque", nullptr, "estoque_minimo.estoque", "em.estoque", false},
+    {"venda.estoque", nullptr, "estoque_minimo.estoque", "em.estoque", false},
     {"filial.cgc AS cgc_filial", nullptr, "filial.cgc AS cgc_filial", "ft.cgc AS cgc_filial", false},
     {"empresa.cgc AS cgc_empresa", nullptr, "empresa.cgc AS cgc_empresa", "null AS cgc_empresa", false},
     {"filial_config_layout.cod_closeup", nullptr, "filial_config_layout.cod_closeup", "", true},
@@ -161,63 +161,48 @@ std::string selectList(const Inputs& in, Part part, const std::string& branchExp
 // in one of the export's branches (any branch for branch 0). Joining all
 // those rows repeated every sale line once per such branch, and the GROUP BY
 // then folded the repeats back in a temporary table on disk: a month of a
-// chain took minutes. With several branches the statement joins one stock
+// chain took minutes. With several branches the statement reads one stock
 // row per product instead, that of the lowest branch id among them: the same
 // lines qualify, and `estoque` is the value the server used to return, as it
 // read the stock rows in the order of their (produto_id, filial_id) key. With
-// one branch the row is unique already.
-std::string stockJoin(const Inputs& in) {
+// one branch the row is unique already. The stock is read once per product
+// into a small table, not looked up again for every sale line.
+std::string stockByProduct(const Inputs& in) {
     const bool several = in.listBuilder ? in.branchList.find(',') != std::string::npos : in.branchId == 0;
-    if (!several) {
-        const std::string id = in.listBuilder ? in.branchList : std::to_string(in.branchId);
-        return " JOIN estoque_minimo ON (estoque_minimo.produto_id = produto.produto_id AND estoque_minimo.filial_id = " +
-               id + ")";
-    }
-    return " JOIN (SELECT estoque_minimo.produto_id, MIN(estoque_minimo.filial_id) AS filial_id FROM estoque_minimo"
-           " WHERE estoque_minimo.apagado = \"N\"" +
-           (in.listBuilder ? " AND estoque_minimo.filial_id IN (" + in.branchList + ")" : std::string()) +
-           " GROUP BY estoque_minimo.produto_id) AS estoque_filial ON (estoque_filial.produto_id = produto.produto_id)"
-           " JOIN estoque_minimo ON (estoque_minimo.produto_id = estoque_filial.produto_id AND estoque_minimo.filial_id = "
-           "estoque_filial.filial_id)";
+    std::string branches;
+    if (!several) branches = " AND filial_id = " + (in.listBuilder ? in.branchList : std::to_string(in.branchId));
+    else if (in.listBuilder) branches = " AND filial_id IN (" + in.branchList + ")";
+    return " JOIN (SELECT estoque_minimo.produto_id, MIN(estoque_minimo.estoque) AS estoque FROM (SELECT produto_id,"
+           " MIN(filial_id) AS filial_id FROM estoque_minimo WHERE apagado = \"N\"" +
+           branches +
+           " GROUP BY produto_id) AS estoque_filial JOIN estoque_minimo ON (estoque_minimo.produto_id ="
+           " estoque_filial.produto_id AND estoque_minimo.filial_id = estoque_filial.filial_id) GROUP BY"
+           " estoque_minimo.produto_id) AS estoque_produto ON (estoque_produto.produto_id = produto.produto_id)";
 }
 
-std::string movementPart(const Inputs& in) {
+// The sale lines that qualify, folded to one narrow row per group: the
+// lowest movement id of the group and its product's stock. Folding the wide
+// rows instead wrote a kilobyte per line to a temporary table on disk; these
+// rows fit in memory. The sale lines are read first, by the period or the
+// branch, never through the whole history of each product.
+std::string saleLinesFolded(const Inputs& in) {
     const ExportRequest& r = *in.request;
     const bool rx = r.options.prescriptionOnly;
-    const std::string branch = rx ? "venda_receita.filial_id" : "movment.filial_id";
     const std::string list = in.branchList;
     const std::string id = std::to_string(in.branchId);
-    std::string s = "SELECT" + selectList(in, Part::Movement, branch);
-    s += " FROM movment";
-    s += rx ? " JOIN venda_receita" : " LEFT JOIN venda_receita";
-    s += " ON ((venda_receita.movment_id = movment.movment_id AND venda_receita.filial_id = movment.filial_id) AND "
-         "venda_receita.apagado = \"N\")";
+    std::string s = "SELECT STRAIGHT_JOIN MIN(movment.movment_id) AS movment_id, MIN(estoque_produto.estoque) AS estoque"
+                    " FROM movment";
+    if (rx)
+        s += " JOIN venda_receita ON ((venda_receita.movment_id = movment.movment_id AND venda_receita.filial_id = "
+             "movment.filial_id) AND venda_receita.apagado = \"N\")";
     s += " JOIN produto ON (produto.produto_id = movment.produto_id";
     if (!r.labFilter.empty()) s += " AND produto.fabricantes_id IN " + FilterText(r.labFilter);
     if (!r.groupFilter.empty()) s += " AND produto.grupo_id IN " + FilterText(r.groupFilter);
     s += ")";
     s += " JOIN grupo ON (grupo.grupo_id = produto.grupo_id)";
     s += " JOIN fabricantes ON (fabricantes.fabricantes_id = produto.fabricantes_id)";
-    s += " JOIN filial ON (" + branch + " = filial.filial_id)";
-    s += stockJoin(in);
-    s += " LEFT JOIN medico ON (medico.medico_id = venda_receita.medico_id AND medico.apagado = \"N\"";
-    if (in.imsRules) s += " AND medico.uf <> \"\" AND medico.crm <> \"\"";
-    s += ")";
-    if (in.listBuilder)
-        s += " LEFT JOIN filial_config_layout ON (" + branch +
-             " = filial_config_layout.filial_id AND filial_config_layout.apagado = \"N\")";
-    s += " LEFT JOIN medico_enderecos ON (medico_enderecos.enderecos_id = venda_receita.medico_endereco_id AND "
-         "medico_enderecos.apagado = \"N\"";
-    if (in.imsRules) s += " AND medico_enderecos.uf <> \"\"";
-    s += ")";
-    s += " LEFT JOIN clientes ON (clientes.clientes_id = movment.clientes_id AND clientes.apagado = \"N\"";
-    if (in.imsRules) s += " AND clientes.uf <> \"\"";
-    s += ")";
-    s += " LEFT JOIN venda_sngpc ON (venda_sngpc.movment_id = venda_receita.movment_id AND venda_sngpc.filial_id = "
-         "venda_receita.filial_id AND venda_sngpc.apagado = \"N\")";
-    s += " LEFT JOIN empresa ON (empresa.empresa_id = clientes.empresa_id AND empresa.apagado = \"N\"";
-    if (in.imsRules) s += " AND empresa.estado <> \"\"";
-    s += ")";
+    s += " JOIN filial ON (movment.filial_id = filial.filial_id)";
+    s += stockByProduct(in);
     s += " WHERE movment.apagado = \"N\"";
     s += " AND movment.oper in (2, 3)";
     s += " AND movment.data_hora BETWEEN " + dayRange(r);
@@ -225,12 +210,61 @@ std::string movementPart(const Inputs& in) {
     if (in.listBuilder)
         s += " AND (movment.filial_id IN (" + list + ") OR movment.dafilial_id IN (" + list + "))";
     s += " AND produto.apagado = \"N\" AND produto.tipo NOT IN(\"S\", \"C\") AND grupo.apagado = \"N\""
-         " AND fabricantes.apagado = \"N\" AND filial.apagado = \"N\" AND estoque_minimo.apagado = \"N\"";
+         " AND fabricantes.apagado = \"N\" AND filial.apagado = \"N\"";
     if (!in.imsRules) s += " AND movment.cancelado = \"N\"";
     if (!in.listBuilder && in.branchId != 0)
         s += " AND (movment.filial_id = " + id + " OR movment.dafilial_id = " + id + ")";
-    s += in.groupByBranch ? " GROUP BY movment.filial_id, movment.numlanc, movment.produto_id, devolucao"
+    s += in.groupByBranch ? " GROUP BY movment.filial_id, movment.numlanc, movment.produto_id,"
+                            " IF(movment.cancelado = \"S\" AND movment.quanti_uni < 0, \"S\", \"N\")"
                           : " GROUP BY movment.numlanc, movment.produto_id";
+    return s;
+}
+
+// One row per group of sale lines. Where a group offered several rows the
+// server kept whichever it met first; the statement now keeps the lowest ids:
+// the group's lowest movement, that line's lowest prescription, its lowest
+// buyer record and the branch's lowest layout settings. The prescription and
+// buyer are picked as "no lower id", which asks only of the lines that have
+// one.
+std::string movementPart(const Inputs& in) {
+    const ExportRequest& r = *in.request;
+    const bool rx = r.options.prescriptionOnly;
+    const std::string branch = rx ? "venda_receita.filial_id" : "movment.filial_id";
+    std::string s = "SELECT" + selectList(in, Part::Movement, branch);
+    s += " FROM (" + saleLinesFolded(in) + ") AS venda STRAIGHT_JOIN movment ON (movment.movment_id = venda.movment_id)";
+    s += rx ? " JOIN venda_receita" : " LEFT JOIN venda_receita";
+    s += " ON (venda_receita.movment_id = movment.movment_id AND venda_receita.filial_id = movment.filial_id AND"
+         " venda_receita.apagado = \"N\" AND NOT EXISTS (SELECT 1 FROM venda_receita AS receita WHERE"
+         " receita.movment_id = movment.movment_id AND receita.filial_id = movment.filial_id AND receita.apagado ="
+         " \"N\" AND receita.venda_receita_id < venda_receita.venda_receita_id))";
+    s += " JOIN produto ON (produto.produto_id = movment.produto_id)";
+    s += " JOIN grupo ON (grupo.grupo_id = produto.grupo_id)";
+    s += " JOIN fabricantes ON (fabricantes.fabricantes_id = produto.fabricantes_id)";
+    s += " JOIN filial ON (" + branch + " = filial.filial_id)";
+    s += " LEFT JOIN medico ON (medico.medico_id = venda_receita.medico_id AND medico.apagado = \"N\"";
+    if (in.imsRules) s += " AND medico.uf <> \"\" AND medico.crm <> \"\"";
+    s += ")";
+    if (in.listBuilder)
+        s += " LEFT JOIN (SELECT filial_id, MIN(filial_config_layout_id) AS filial_config_layout_id FROM"
+             " filial_config_layout WHERE apagado = \"N\" GROUP BY filial_id) AS layout_filial ON (layout_filial.filial_id = " +
+             branch +
+             ") LEFT JOIN filial_config_layout ON (filial_config_layout.filial_config_layout_id ="
+             " layout_filial.filial_config_layout_id)";
+    s += " LEFT JOIN medico_enderecos ON (medico_enderecos.enderecos_id = venda_receita.medico_endereco_id AND "
+         "medico_enderecos.apagado = \"N\"";
+    if (in.imsRules) s += " AND medico_enderecos.uf <> \"\"";
+    s += ")";
+    s += " LEFT JOIN clientes ON (clientes.clientes_id = movment.clientes_id AND clientes.apagado = \"N\"";
+    if (in.imsRules) s += " AND clientes.uf <> \"\"";
+    s += ")";
+    s += " LEFT JOIN venda_sngpc ON (venda_sngpc.movment_id = venda_receita.movment_id AND venda_sngpc.filial_id ="
+         " venda_receita.filial_id AND venda_sngpc.apagado = \"N\" AND NOT EXISTS (SELECT 1 FROM venda_sngpc AS"
+         " comprador WHERE comprador.movment_id = venda_receita.movment_id AND comprador.filial_id ="
+         " venda_receita.filial_id AND comprador.apagado = \"N\" AND comprador.venda_sngpc_id <"
+         " venda_sngpc.venda_sngpc_id))";
+    s += " LEFT JOIN empresa ON (empresa.empresa_id = clientes.empresa_id AND empresa.apagado = \"N\"";
+    if (in.imsRules) s += " AND empresa.estado <> \"\"";
+    s += ")";
     return s;
 }
 
@@ -357,6 +391,8 @@ std::string SalesRowEstimate(const ExportRequest& request, const std::string& br
     }
     return sql;
 }
+
+const char* const kSalesSessionSetup = "SET SESSION tmp_table_size = 67108864, max_heap_table_size = 67108864";
 
 std::string JoinBranchIds(const std::vector<int>& ids) {
     std::string out;

@@ -29,6 +29,13 @@ std::string BuildSalesQueryForBranch(const ExportRequest& request, int branchId,
 std::string SalesRowEstimate(const ExportRequest& request, const std::string& branchList, int branchId,
                              bool imsRules);
 
+// Set on the session that runs the statement. The statement folds a month
+// of sale lines to one narrow row each (about 60 bytes); with the server's
+// default 16 MB for in-memory temporary tables a chain's month goes to disk
+// and the fold takes twice as long. A cap, not an allocation: the server
+// takes memory only as rows arrive.
+extern const char* const kSalesSessionSetup;
+
 // "3,5,12" from ids.
 std::string JoinBranchIds(const std::vector<int>& ids);
 
