@@ -164,14 +164,19 @@ std::string selectList(const Inputs& in, Part part, const std::string& branchExp
 // chain took minutes. With several branches the statement reads one stock
 // row per product instead, that of the lowest branch id among them: the same
 // lines qualify, and `estoque` is the value the server used to return, as it
-// read the stock rows in the order of their (produto_id, filial_id) key. With
-// one branch the row is unique already. The stock is read once per product
-// into a small table, not looked up again for every sale line.
+// read the stock rows in the order of their (produto_id, filial_id) key. That
+// row is picked once per product into a small table (its outer GROUP BY, one
+// row per product either way, keeps the server from merging it back into
+// the sale-line join). With one branch the row is unique already and is
+// joined by its key: a day of one branch has far fewer lines than the
+// 20 000 products such a table would hold.
 std::string stockByProduct(const Inputs& in) {
     const bool several = in.listBuilder ? in.branchList.find(',') != std::string::npos : in.branchId == 0;
-    std::string branches;
-    if (!several) branches = " AND filial_id = " + (in.listBuilder ? in.branchList : std::to_string(in.branchId));
-    else if (in.listBuilder) branches = " AND filial_id IN (" + in.branchList + ")";
+    if (!several)
+        return " JOIN estoque_minimo AS estoque_produto ON (estoque_produto.produto_id = produto.produto_id AND"
+               " estoque_produto.filial_id = " +
+               (in.listBuilder ? in.branchList : std::to_string(in.branchId)) + " AND estoque_produto.apagado = \"N\")";
+    const std::string branches = in.listBuilder ? " AND filial_id IN (" + in.branchList + ")" : std::string();
     return " JOIN (SELECT estoque_minimo.produto_id, MIN(estoque_minimo.estoque) AS estoque FROM (SELECT produto_id,"
            " MIN(filial_id) AS filial_id FROM estoque_minimo WHERE apagado = \"N\"" +
            branches +
@@ -392,7 +397,13 @@ std::string SalesRowEstimate(const ExportRequest& request, const std::string& br
     return sql;
 }
 
-const char* const kSalesSessionSetup = "SET SESSION tmp_table_size = 67108864, max_heap_table_size = 67108864";
+// MariaDB (from 10.3.4) may read a grouped derived table again for every
+// row that joins it ("lateral derived"); for the per-product stock table on
+// a day's statement that took minutes instead of a second. Other servers
+// skip the comment.
+const char* const kSalesSessionSetup =
+    "SET SESSION tmp_table_size = 67108864, max_heap_table_size = 67108864"
+    " /*M!100304 , optimizer_switch = 'split_materialized=off' */";
 
 std::string JoinBranchIds(const std::vector<int>& ids) {
     std::string out;
