@@ -225,6 +225,18 @@ std::string saleLinesFolded(const Inputs& in) {
     return s;
 }
 
+// The join condition that takes, of the live rows of `table` recorded for
+// the movement and branch in `owner`, only the one with the lowest id: no
+// live row of the same movement has a lower one.
+std::string lowestLiveRowOf(const std::string& table, const std::string& other, const std::string& owner) {
+    auto sameMovement = [&](const std::string& t) {
+        return t + ".movment_id = " + owner + ".movment_id AND " + t + ".filial_id = " + owner + ".filial_id AND " + t +
+               ".apagado = \"N\"";
+    };
+    return sameMovement(table) + " AND NOT EXISTS (SELECT 1 FROM " + table + " AS " + other + " WHERE " +
+           sameMovement(other) + " AND " + other + "." + table + "_id < " + table + "." + table + "_id)";
+}
+
 // One row per group of sale lines. Where a group offered several rows the
 // server kept whichever it met first; the statement now keeps the lowest ids:
 // the group's lowest movement, that line's lowest prescription, its lowest
@@ -238,10 +250,7 @@ std::string movementPart(const Inputs& in) {
     std::string s = "SELECT" + selectList(in, Part::Movement, branch);
     s += " FROM (" + saleLinesFolded(in) + ") AS venda STRAIGHT_JOIN movment ON (movment.movment_id = venda.movment_id)";
     s += rx ? " JOIN venda_receita" : " LEFT JOIN venda_receita";
-    s += " ON (venda_receita.movment_id = movment.movment_id AND venda_receita.filial_id = movment.filial_id AND"
-         " venda_receita.apagado = \"N\" AND NOT EXISTS (SELECT 1 FROM venda_receita AS receita WHERE"
-         " receita.movment_id = movment.movment_id AND receita.filial_id = movment.filial_id AND receita.apagado ="
-         " \"N\" AND receita.venda_receita_id < venda_receita.venda_receita_id))";
+    s += " ON (" + lowestLiveRowOf("venda_receita", "receita", "movment") + ")";
     s += " JOIN produto ON (produto.produto_id = movment.produto_id)";
     s += " JOIN grupo ON (grupo.grupo_id = produto.grupo_id)";
     s += " JOIN fabricantes ON (fabricantes.fabricantes_id = produto.fabricantes_id)";
@@ -262,11 +271,7 @@ std::string movementPart(const Inputs& in) {
     s += " LEFT JOIN clientes ON (clientes.clientes_id = movment.clientes_id AND clientes.apagado = \"N\"";
     if (in.imsRules) s += " AND clientes.uf <> \"\"";
     s += ")";
-    s += " LEFT JOIN venda_sngpc ON (venda_sngpc.movment_id = venda_receita.movment_id AND venda_sngpc.filial_id ="
-         " venda_receita.filial_id AND venda_sngpc.apagado = \"N\" AND NOT EXISTS (SELECT 1 FROM venda_sngpc AS"
-         " comprador WHERE comprador.movment_id = venda_receita.movment_id AND comprador.filial_id ="
-         " venda_receita.filial_id AND comprador.apagado = \"N\" AND comprador.venda_sngpc_id <"
-         " venda_sngpc.venda_sngpc_id))";
+    s += " LEFT JOIN venda_sngpc ON (" + lowestLiveRowOf("venda_sngpc", "comprador", "venda_receita") + ")";
     s += " LEFT JOIN empresa ON (empresa.empresa_id = clientes.empresa_id AND empresa.apagado = \"N\"";
     if (in.imsRules) s += " AND empresa.estado <> \"\"";
     s += ")";
